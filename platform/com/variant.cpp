@@ -1,0 +1,321 @@
+#include "platform/com/variant.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "platform/com/dispatch.h"
+#include "platform/com/number_text.h"
+#include "platform/com/text.h"
+
+namespace com {
+
+Variant::Variant(VarType type, Storage storage) : type_(type), storage_(std::move(storage)) {}
+
+Variant::Variant(ComPtr<IDispatch> object)
+    : type_(VarType::Dispatch), storage_(ComPtr<IUnknown>::adopt(static_cast<IUnknown*>(object.detach()))) {}
+
+Variant::Variant(SafeArray array)
+    : type_(VarType::Array | VarType::Variant), storage_(std::make_unique<SafeArray>(std::move(array))) {}
+
+Variant Variant::null() { return Variant(VarType::Null, std::monostate{}); }
+Variant Variant::fromI2(std::int16_t value) { return Variant(VarType::I2, std::int64_t{value}); }
+Variant Variant::fromCurrency(std::int64_t tenThousandths) { return Variant(VarType::Currency, tenThousandths); }
+Variant Variant::fromDate(double serial) { return Variant(VarType::Date, serial); }
+Variant Variant::fromUnknown(ComPtr<IUnknown> object) { return Variant(VarType::Unknown, std::move(object)); }
+Variant Variant::fromError(HRESULT code) { return Variant(VarType::Error, std::int64_t{code}); }
+Variant Variant::byRef(Variant* target) { return Variant(VarType::ByRef | VarType::Variant, target); }
+
+Variant::Variant(const Variant& other) : type_(other.type_) {
+    if (auto* array = std::get_if<std::unique_ptr<SafeArray>>(&other.storage_))
+        storage_ = std::make_unique<SafeArray>(**array);
+    else if (auto* object = std::get_if<ComPtr<IUnknown>>(&other.storage_))
+        storage_ = *object;
+    else if (auto* text = std::get_if<std::u16string>(&other.storage_))
+        storage_ = *text;
+    else if (auto* integer = std::get_if<std::int64_t>(&other.storage_))
+        storage_ = *integer;
+    else if (auto* real = std::get_if<double>(&other.storage_))
+        storage_ = *real;
+    else if (auto* target = std::get_if<Variant*>(&other.storage_))
+        storage_ = *target;
+}
+
+Variant::Variant(Variant&& other) noexcept
+    : type_(std::exchange(other.type_, VarType::Empty)), storage_(std::exchange(other.storage_, std::monostate{})) {}
+
+Variant& Variant::operator=(const Variant& other) {
+    if (this != &other) {
+        Variant copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+Variant& Variant::operator=(Variant&& other) noexcept {
+    if (this != &other) {
+        // Move out first: releasing what was held may run code that looks at
+        // this value again.
+        Storage old = std::move(storage_);
+        type_ = std::exchange(other.type_, VarType::Empty);
+        storage_ = std::exchange(other.storage_, std::monostate{});
+    }
+    return *this;
+}
+
+Variant::~Variant() = default;
+
+void Variant::clear() {
+    Storage old = std::exchange(storage_, std::monostate{});
+    type_ = VarType::Empty;
+}
+
+std::int16_t Variant::i2() const {
+    return type_ == VarType::I2 ? static_cast<std::int16_t>(std::get<std::int64_t>(storage_)) : 0;
+}
+std::int32_t Variant::i4() const {
+    return type_ == VarType::I4 ? static_cast<std::int32_t>(std::get<std::int64_t>(storage_)) : 0;
+}
+float Variant::r4() const { return type_ == VarType::R4 ? static_cast<float>(std::get<double>(storage_)) : 0.0f; }
+double Variant::r8() const { return type_ == VarType::R8 ? std::get<double>(storage_) : 0.0; }
+std::int64_t Variant::currency() const { return type_ == VarType::Currency ? std::get<std::int64_t>(storage_) : 0; }
+double Variant::date() const { return type_ == VarType::Date ? std::get<double>(storage_) : 0.0; }
+VariantBool Variant::boolean() const {
+    return type_ == VarType::Bool ? static_cast<VariantBool>(std::get<std::int64_t>(storage_)) : VARIANT_FALSE;
+}
+const std::u16string& Variant::string() const {
+    static const std::u16string none;
+    return type_ == VarType::BStr ? std::get<std::u16string>(storage_) : none;
+}
+IDispatch* Variant::dispatch() const {
+    return type_ == VarType::Dispatch ? static_cast<IDispatch*>(std::get<ComPtr<IUnknown>>(storage_).get()) : nullptr;
+}
+IUnknown* Variant::unknown() const {
+    return isObject() ? std::get<ComPtr<IUnknown>>(storage_).get() : nullptr;
+}
+HRESULT Variant::error() const {
+    return type_ == VarType::Error ? static_cast<HRESULT>(std::get<std::int64_t>(storage_)) : S_OK;
+}
+const SafeArray& Variant::array() const {
+    static const SafeArray none;
+    return isArray() ? *std::get<std::unique_ptr<SafeArray>>(storage_) : none;
+}
+SafeArray& Variant::array() {
+    if (!isArray())
+        *this = Variant(SafeArray());
+    return *std::get<std::unique_ptr<SafeArray>>(storage_);
+}
+Variant* Variant::reference() const { return isByRef() ? std::get<Variant*>(storage_) : nullptr; }
+
+const Variant& Variant::dereferenced() const {
+    const Variant* value = this;
+    if (value->isByRef() && value->reference())
+        value = value->reference();
+    return *value;
+}
+Variant& Variant::dereferenced() {
+    Variant* value = this;
+    if (value->isByRef() && value->reference())
+        value = value->reference();
+    return *value;
+}
+
+bool operator==(const Variant& left, const Variant& right) {
+    if (left.type_ != right.type_)
+        return false;
+    if (left.isArray())
+        return left.array() == right.array();
+    return left.storage_ == right.storage_;
+}
+
+const char* typeName(VarType type) {
+    switch (type) {
+    case VarType::Empty: return "Empty";
+    case VarType::Null: return "Null";
+    case VarType::I2: return "Smallint";
+    case VarType::I4: return "Integer";
+    case VarType::R4: return "Single";
+    case VarType::R8: return "Double";
+    case VarType::Currency: return "Currency";
+    case VarType::Date: return "Date";
+    case VarType::BStr: return "String";
+    case VarType::Dispatch: return "Dispatch";
+    case VarType::Error: return "Error";
+    case VarType::Bool: return "Boolean";
+    case VarType::Variant: return "Variant";
+    case VarType::Unknown: return "Unknown";
+    default:
+        break;
+    }
+    if ((static_cast<std::uint16_t>(type) & static_cast<std::uint16_t>(VarType::Array)) != 0)
+        return "Array";
+    if ((static_cast<std::uint16_t>(type) & static_cast<std::uint16_t>(VarType::ByRef)) != 0)
+        return "Reference";
+    return "Unknown";
+}
+
+SafeArray::SafeArray(std::vector<ArrayBound> bounds) : bounds_(std::move(bounds)) {
+    std::size_t total = bounds_.empty() ? 0 : 1;
+    for (const auto& bound : bounds_)
+        total *= bound.count;
+    elements_.resize(total);
+}
+
+const Variant* SafeArray::element(std::span<const std::int32_t> indices) const {
+    if (indices.size() != bounds_.size() || bounds_.empty())
+        return nullptr;
+    std::size_t offset = 0;
+    std::size_t stride = 1;
+    for (std::size_t d = 0; d < bounds_.size(); ++d) {
+        std::int64_t index = std::int64_t{indices[d]} - bounds_[d].lowerBound;
+        if (index < 0 || index >= std::int64_t{bounds_[d].count})
+            return nullptr;
+        offset += static_cast<std::size_t>(index) * stride;
+        stride *= bounds_[d].count;
+    }
+    return &elements_[offset];
+}
+
+Variant* SafeArray::element(std::span<const std::int32_t> indices) {
+    return const_cast<Variant*>(static_cast<const SafeArray*>(this)->element(indices));
+}
+
+bool operator==(const SafeArray& left, const SafeArray& right) {
+    return left.bounds_ == right.bounds_ && left.elements_ == right.elements_;
+}
+
+namespace {
+
+// A number that the value stands for, if it stands for one.
+HRESULT toDouble(const Variant& value, double& out) {
+    switch (value.type()) {
+    case VarType::Empty: out = 0; return S_OK;
+    case VarType::I2: out = value.i2(); return S_OK;
+    case VarType::I4: out = value.i4(); return S_OK;
+    case VarType::R4: out = value.r4(); return S_OK;
+    case VarType::R8: out = value.r8(); return S_OK;
+    case VarType::Date: out = value.date(); return S_OK;
+    case VarType::Currency: out = static_cast<double>(value.currency()) / 10000.0; return S_OK;
+    case VarType::Bool: out = value.boolean() ? -1 : 0; return S_OK;
+    case VarType::BStr: {
+        std::string text = utf8(value.string());
+        std::size_t begin = text.find_first_not_of(" \t");
+        std::size_t end = text.find_last_not_of(" \t");
+        if (begin == std::string::npos)
+            return DISP_E_TYPEMISMATCH;
+        std::string_view trimmed(text.data() + begin, end - begin + 1);
+        if (!trimmed.empty() && trimmed.front() == '+')
+            trimmed.remove_prefix(1);
+        auto [last, status] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), out);
+        if (status == std::errc::result_out_of_range)
+            return DISP_E_OVERFLOW;
+        if (status != std::errc() || last != trimmed.data() + trimmed.size()) {
+            if (equalsIgnoringCase(value.string(), std::string_view("True"))) {
+                out = -1;
+                return S_OK;
+            }
+            if (equalsIgnoringCase(value.string(), std::string_view("False"))) {
+                out = 0;
+                return S_OK;
+            }
+            return DISP_E_TYPEMISMATCH;
+        }
+        return S_OK;
+    }
+    default:
+        return DISP_E_TYPEMISMATCH;
+    }
+}
+
+// Automation rounds half to even when it turns a number into an integer.
+HRESULT toInteger(double number, double minimum, double maximum, std::int64_t& out) {
+    if (std::isnan(number))
+        return DISP_E_OVERFLOW;
+    double rounded = std::nearbyint(number);
+    if (rounded < minimum || rounded > maximum)
+        return DISP_E_OVERFLOW;
+    out = static_cast<std::int64_t>(rounded);
+    return S_OK;
+}
+
+} // namespace
+
+HRESULT changeType(const Variant& source, VarType to, Variant& out) {
+    const Variant& in = source.dereferenced();
+    if (in.type() == to) {
+        out = in;
+        return S_OK;
+    }
+    if (to == VarType::Variant) {
+        out = in;
+        return S_OK;
+    }
+    if (in.isNull() && to != VarType::BStr)
+        return DISP_E_TYPEMISMATCH;
+    if (in.isArray() || in.type() == VarType::Error || in.isNull())
+        return DISP_E_TYPEMISMATCH;
+    if (in.isObject()) {
+        if (to == VarType::Unknown) {
+            out = Variant::fromUnknown(ComPtr<IUnknown>(in.unknown()));
+            return S_OK;
+        }
+        if (to == VarType::Dispatch) {
+            auto dispatch = ComPtr<IUnknown>(in.unknown()).query<IDispatch>();
+            if (!dispatch)
+                return E_NOINTERFACE;
+            out = Variant(std::move(dispatch));
+            return S_OK;
+        }
+        return DISP_E_TYPEMISMATCH;
+    }
+
+    if (to == VarType::BStr) {
+        switch (in.type()) {
+        case VarType::Empty: out = Variant(std::u16string()); return S_OK;
+        case VarType::Bool: out = Variant(std::u16string(in.boolean() ? u"True" : u"False")); return S_OK;
+        case VarType::R4: out = Variant(utf16(formatGeneral(in.r4(), 7, '.'))); return S_OK;
+        default: break;
+        }
+        double number = 0;
+        if (HRESULT hr = toDouble(in, number); failed(hr))
+            return hr;
+        out = Variant(utf16(formatGeneral(number, 15, '.')));
+        return S_OK;
+    }
+
+    double number = 0;
+    if (HRESULT hr = toDouble(in, number); failed(hr))
+        return hr;
+    std::int64_t integer = 0;
+    switch (to) {
+    case VarType::Empty: out.clear(); return S_OK;
+    case VarType::I2:
+        if (HRESULT hr = toInteger(number, -32768, 32767, integer); failed(hr))
+            return hr;
+        out = Variant::fromI2(static_cast<std::int16_t>(integer));
+        return S_OK;
+    case VarType::I4:
+        if (HRESULT hr = toInteger(number, -2147483648.0, 2147483647.0, integer); failed(hr))
+            return hr;
+        out = Variant(static_cast<std::int32_t>(integer));
+        return S_OK;
+    case VarType::R4:
+        if (std::isfinite(number) && std::fabs(number) > std::numeric_limits<float>::max())
+            return DISP_E_OVERFLOW;
+        out = Variant(static_cast<float>(number));
+        return S_OK;
+    case VarType::R8: out = Variant(number); return S_OK;
+    case VarType::Date: out = Variant::fromDate(number); return S_OK;
+    case VarType::Currency: {
+        double scaled = number * 10000.0;
+        if (HRESULT hr = toInteger(scaled, -9.2233720368547758e18, 9.2233720368547748e18, integer); failed(hr))
+            return hr;
+        out = Variant::fromCurrency(integer);
+        return S_OK;
+    }
+    case VarType::Bool: out = Variant(number != 0); return S_OK;
+    default: return DISP_E_TYPEMISMATCH;
+    }
+}
+
+} // namespace com
