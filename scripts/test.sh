@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Sets everything up and runs every test: a plain build and one under
+# AddressSanitizer and UndefinedBehaviorSanitizer, each under Xvfb.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+step "Checking the packages Quenlow needs"
+bash "$QUENLOW_ROOT/scripts/setup.sh"
+
+run_tests() {
+    local name="$1"
+    local folder="$QUENLOW_ROOT/build/$name"
+    step "Running the tests of the $name build under Xvfb"
+    # Each test gets a private runtime folder from its fixture; this one
+    # keeps stray servers of a failed run away from the user's own.
+    local runtime
+    runtime="$(mktemp -d /tmp/quenlow-test-runtime.XXXXXX)"
+    chmod 700 "$runtime"
+    if ! XDG_RUNTIME_DIR="$runtime" xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+        ctest --test-dir "$folder" --output-on-failure --parallel "$(jobs_count)" --timeout 300; then
+        rm -rf "$runtime"
+        fail "Tests of the $name build failed (see the output above)."
+    fi
+    rm -rf "$runtime"
+}
+
+configure_and_build release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_tests release
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export LSAN_OPTIONS="suppressions=$QUENLOW_ROOT/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+configure_and_build sanitize -DCMAKE_BUILD_TYPE=Debug -DQUENLOW_SANITIZE=ON -DQUENLOW_BUILD_BENCH=OFF
+run_tests sanitize
+
+step "All tests passed."
