@@ -1,0 +1,63 @@
+#include "platform/vcl/application.h"
+
+#include <QFileInfo>
+#include <QFont>
+#include <QMessageBox>
+
+namespace vcl {
+
+QString titleFromFileName(const QString& fileName) {
+    QString name = QFileInfo(fileName).fileName();
+    const qsizetype dot = name.indexOf(u'.');
+    if (dot >= 0)
+        name.truncate(dot);
+    if (name.isEmpty())
+        return name;
+    const qsizetype firstLength = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
+    return name.left(firstLength) + name.mid(firstLength).toLower();
+}
+
+namespace {
+// The forms ask for "MS Sans Serif"; an installed sans-serif family stands
+// in for it at the same pixel height.
+void substituteFonts() {
+    QFont::insertSubstitutions(
+        QStringLiteral("MS Sans Serif"),
+        {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
+}
+} // namespace
+
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv), title_(titleFromFileName(applicationFilePath())) {
+    substituteFonts();
+}
+
+Application* Application::current() {
+    return dynamic_cast<Application*>(QCoreApplication::instance());
+}
+
+void Application::setMessageRule(MessageRule rule) {
+    messageRule_ = std::move(rule);
+}
+
+std::string Application::boxText(std::string_view message) const {
+    return messageRule_ ? messageRule_(message) : std::string(message);
+}
+
+void Application::runHandler(const std::function<void()>& handler) {
+    ++handlerDepth_;
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        showException(error);
+    }
+    --handlerDepth_;
+}
+
+void Application::showException(const std::exception& error) {
+    QMessageBox box(QMessageBox::Critical, title_, QString::fromStdString(boxText(error.what())),
+                    QMessageBox::Ok, activeWindow());
+    box.exec();
+}
+
+} // namespace vcl
