@@ -22,6 +22,7 @@ struct Model {
     com::ComPtr<RecordingObject> application = com::makeObject<RecordingObject>();
     com::ComPtr<RecordingObject> documents = com::makeObject<RecordingObject>();
     com::ComPtr<RecordingObject> selection = com::makeObject<RecordingObject>();
+    com::ComPtr<RecordingObject> range = com::makeObject<RecordingObject>();
     client::StatementRunner runner{objectValue(application)};
 
     Model() {
@@ -39,7 +40,9 @@ struct Model {
         documents->member("Count", [](const Invocation&) { return com::Variant(3); })
             .member("Item", [this](const Invocation&) { return objectValue(selection); })
             .member("Add", [this](const Invocation&) { return objectValue(selection); });
-        selection->member("Range", [this](const Invocation&) { return objectValue(documents); })
+        // Objects passed as arguments are not among those that record them:
+        // a record holding its own object would keep it alive.
+        selection->member("Range", [this](const Invocation&) { return objectValue(range); })
             .member("TypeText")
             .member("Text", [](const Invocation&) { return com::Variant(u"Текст"); });
     }

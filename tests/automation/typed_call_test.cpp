@@ -66,7 +66,8 @@ TEST(TypedCall, LaysOutArgumentsLastFirst) {
         .member("Cells")
         .member("Range");
     com::Variant kept(3);
-    com::Variant object(com::ComPtr<com::IDispatch>(recorder.get()));
+    // Another object: one the recorder held in its own record would never be freed.
+    com::Variant object(com::ComPtr<com::IDispatch>(com::makeObject<RecordingObject>().get()));
 
     EXPECT_EQ(typedGet(*recorder, 1, {com::Variant(1), com::Variant::byRef(&kept)}).string(), u"Sheet1");
     typedMethod(*recorder, 2);
