@@ -17,7 +17,7 @@ run_tests() {
     runtime="$(mktemp -d /tmp/quenlow-test-runtime.XXXXXX)"
     chmod 700 "$runtime"
     if ! XDG_RUNTIME_DIR="$runtime" xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-        ctest --test-dir "$folder" --output-on-failure --parallel "$(jobs_count)" --timeout 300; then
+        ctest --test-dir "$folder" --no-tests=error --output-on-failure --parallel "$(jobs_count)" --timeout 300; then
         rm -rf "$runtime"
         fail "Tests of the $name build failed (see the output above)."
     fi
