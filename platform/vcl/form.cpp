@@ -72,12 +72,24 @@ void Form::setCaption(std::string_view caption) {
 }
 
 void Form::setTabOrder(std::initializer_list<QWidget*> controls) {
+    // Qt keeps the focus chain as a ring and puts each control after the one
+    // before it; where the ring starts it leaves alone, so the first control
+    // is given the focus on first show instead.
+    tabOrder_.assign(controls.begin(), controls.end());
     QWidget* previous = nullptr;
     for (QWidget* control : controls) {
         if (previous != nullptr)
             QWidget::setTabOrder(previous, control);
         previous = control;
     }
+}
+
+int Form::tabOrderOf(const QWidget* control) const {
+    for (std::size_t index = 0; index < tabOrder_.size(); ++index) {
+        if (tabOrder_[index] == control)
+            return static_cast<int>(index);
+    }
+    return -1;
 }
 
 void Form::setCloseHandler(CloseHandler handler) {
@@ -99,6 +111,8 @@ void Form::showEvent(QShowEvent* event) {
     if (!shownBefore_) {
         shownBefore_ = true;
         centreOnScreen();
+        if (!tabOrder_.empty() && tabOrder_.front() != nullptr)
+            tabOrder_.front()->setFocus(Qt::TabFocusReason);
     }
     QWidget::showEvent(event);
 }

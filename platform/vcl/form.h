@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
 namespace vcl {
 
@@ -47,8 +49,10 @@ public:
     void setCaption(std::string_view caption);
 
     // The controls in the order the Tab key visits them: the first gets tab
-    // order 0.
+    // order 0 and has the focus when the form is first shown.
     void setTabOrder(std::initializer_list<QWidget*> controls);
+    // The controls' tab order, -1 for a control the Tab key does not visit.
+    int tabOrderOf(const QWidget* control) const;
 
     using CloseHandler = std::function<void(QObject* sender, CloseAction& action)>;
     void setCloseHandler(CloseHandler handler);
@@ -71,6 +75,7 @@ private:
     bool shownBefore_ = false;
     bool closeDeferred_ = false;
     CloseHandler closeHandler_;
+    std::vector<QPointer<QWidget>> tabOrder_;
 };
 
 } // namespace vcl

@@ -1,0 +1,108 @@
+#include "platform/vcl/button.h"
+#include "platform/vcl/events.h"
+#include "platform/vcl/form.h"
+#include "test_application.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+using testing_support::application;
+
+TEST(Title, IsTheFileNameCutAtTheFirstDotWithTheRestInLowerCase) {
+    struct Case {
+        const char* fileName;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"quenlow", "quenlow"},         {"Quenlow", "Quenlow"},
+        {"QUENLOW", "Quenlow"},         {"/usr/local/bin/QuenLow.bin", "Quenlow"},
+        {"Project1.exe", "Project1"},   {"My.Program.exe", "My"},
+        {"dir.with.dots/Tool", "Tool"}, {".hidden", ""},
+        {"ÄBÇDÉ.x", "Äbçdé"},           {"", ""},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.fileName);
+        EXPECT_EQ(vcl::titleFromFileName(QString::fromUtf8(row.fileName)).toStdString(), row.title);
+    }
+}
+
+TEST(Title, OfTheRunningProgramComesFromItsExecutable) {
+    EXPECT_EQ(application().title(), vcl::titleFromFileName(QFileInfo("/proc/self/exe").symLinkTarget()));
+    EXPECT_EQ(application().title(), QStringLiteral("vcl_tests"));
+}
+
+// A form whose button's handler fails the first times it is clicked.
+class FailingForm : public vcl::Form {
+public:
+    FailingForm() : vcl::Form(200, 100, "Failing") {
+        button = new vcl::Button(this, "Button1", {10, 10, 100, 20}, "Fail");
+        vcl::onClick(button, this, &FailingForm::ButtonClick);
+    }
+    void ButtonClick(QObject* sender) {
+        senders.push_back(sender);
+        if (failures-- > 0)
+            throw std::runtime_error(message);
+        succeeded = true;
+    }
+
+    vcl::Button* button;
+    std::vector<QObject*> senders;
+    int failures = 1;
+    std::string message = "Cannot open file \"3.doc\"";
+    bool succeeded = false;
+};
+
+class ErrorBox : public ::testing::Test {
+protected:
+    void TearDown() override { application().setMessageRule(nullptr); }
+};
+
+TEST_F(ErrorBox, ShowsTheMessageOfAFailingClickTitledWithTheTitleAndTheWindowGoesOn) {
+    FailingForm form;
+    form.show();
+    testing_support::ErrorBoxWatch seen;
+    form.button->click();
+
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.title, application().title());
+    EXPECT_EQ(seen.text.toStdString(), form.message);
+    EXPECT_TRUE(seen.critical);
+    EXPECT_TRUE(seen.onlyOk);
+    EXPECT_FALSE(application().isRunningHandler());
+    EXPECT_TRUE(form.isVisible());
+
+    // The button works again; this time the handler succeeds.
+    form.button->click();
+    EXPECT_TRUE(form.succeeded);
+    ASSERT_EQ(form.senders.size(), 2u);
+    EXPECT_EQ(form.senders[0], form.button);
+}
+
+TEST_F(ErrorBox, ShowsWhatTheInstalledRuleMakesOfTheMessage) {
+    application().setMessageRule([](std::string_view message) { return "[" + std::string(message) + "]"; });
+    FailingForm form;
+    form.failures = 2;
+    form.message = "Interface not supported";
+    form.show();
+    for (int click = 0; click < 2; ++click) {
+        SCOPED_TRACE(click);
+        testing_support::ErrorBoxWatch seen;
+        form.button->click();
+        ASSERT_TRUE(seen.shown);
+        EXPECT_EQ(seen.text, QStringLiteral("[Interface not supported]"));
+    }
+}
+
+TEST_F(ErrorBox, KeepsUtf8Text) {
+    FailingForm form;
+    form.message = "Текст: не найден";
+    testing_support::ErrorBoxWatch seen;
+    form.button->click();
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.text, QString::fromUtf8("Текст: не найден"));
+}
+
+} // namespace
