@@ -1,0 +1,31 @@
+#include "app/wdof.h"
+#include "automation/error_box_message.h"
+#include "platform/com/apartment.h"
+#include "platform/vcl/application.h"
+#include "platform/vcl/message_pump.h"
+
+#include <QPointer>
+
+int main(int argc, char** argv) {
+    // Module initialisation, which sets the omitted-argument marker, has run
+    // before main.
+    vcl::Application application(argc, argv);
+    application.setMessageRule(automation::errorBoxMessage);
+    vcl::installMessagePump();
+
+    // A failure is not reported; it only means no uninitialisation at the end.
+    const bool apartmentInitialized = com::succeeded(com::CoInitialize());
+
+    {
+        QPointer<TForm1> Form1 = new TForm1;
+        Form1->show();
+        application.exec();
+        // The window frees itself on close; whatever is left goes now.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete Form1.data();
+    }
+
+    if (apartmentInitialized)
+        com::CoUninitialize();
+    return 0;
+}

@@ -1,0 +1,194 @@
+#include <QRect>
+#include <QSize>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+#include <xcb/xcb.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A connection of the test's own to the display the program shows on.
+class Display {
+public:
+    Display() : connection_(xcb_connect(nullptr, nullptr)) {
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(connection_, root_->root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection_);
+    }
+    ~Display() { xcb_disconnect(connection_); }
+    bool ok() const { return xcb_connection_has_error(connection_) == 0; }
+    int screenWidth() const { return root_->width_in_pixels; }
+    int screenHeight() const { return root_->height_in_pixels; }
+
+    xcb_atom_t atom(const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t result = reply != nullptr ? reply->atom : XCB_NONE;
+        free(reply);
+        return result;
+    }
+
+    std::vector<uint8_t> property(xcb_window_t window, xcb_atom_t name) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+            nullptr);
+        std::vector<uint8_t> bytes;
+        if (reply != nullptr) {
+            const auto* data = static_cast<const uint8_t*>(xcb_get_property_value(reply));
+            bytes.assign(data, data + xcb_get_property_value_length(reply));
+        }
+        free(reply);
+        return bytes;
+    }
+
+    // The mapped top-level window of process `pid` titled `title`.
+    std::optional<xcb_window_t> findWindow(pid_t pid, const std::string& title) {
+        std::optional<xcb_window_t> found;
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_->root), nullptr);
+        if (tree == nullptr)
+            return found;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int index = 0; index < xcb_query_tree_children_length(tree) && !found; ++index) {
+            const std::vector<uint8_t> owner = property(children[index], atom("_NET_WM_PID"));
+            if (owner.size() != 4 ||
+                *reinterpret_cast<const uint32_t*>(owner.data()) != static_cast<uint32_t>(pid))
+                continue;
+            const std::vector<uint8_t> name = property(children[index], atom("_NET_WM_NAME"));
+            if (std::string(name.begin(), name.end()) != title)
+                continue;
+            xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+                connection_, xcb_get_window_attributes(connection_, children[index]), nullptr);
+            if (attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+                found = children[index];
+            free(attributes);
+        }
+        free(tree);
+        return found;
+    }
+
+    // Waits until something happens on the display or the deadline passes.
+    bool waitForEvent(Clock::time_point deadline) {
+        xcb_flush(connection_);
+        for (;;) {
+            if (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+                free(event);
+                while ((event = xcb_poll_for_event(connection_)) != nullptr)
+                    free(event);
+                return true;
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0)
+                return false;
+            pollfd entry{xcb_get_file_descriptor(connection_), POLLIN, 0};
+            ::poll(&entry, 1, static_cast<int>(left));
+        }
+    }
+
+    QRect geometry(xcb_window_t window) {
+        xcb_get_geometry_reply_t* reply =
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+        QRect result;
+        if (reply != nullptr)
+            result = QRect(reply->x, reply->y, reply->width, reply->height);
+        free(reply);
+        return result;
+    }
+
+    // What the window manager's close button sends.
+    void askToClose(xcb_window_t window) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = atom("WM_PROTOCOLS");
+        message.data.data32[0] = atom("WM_DELETE_WINDOW");
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(connection_);
+    }
+
+private:
+    xcb_connection_t* connection_;
+    xcb_screen_t* root_;
+};
+
+// Waits for the child to end, on its process descriptor, until the deadline.
+std::optional<int> waitForExit(pid_t child, std::chrono::milliseconds limit) {
+    const int descriptor = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    if (descriptor >= 0) {
+        pollfd entry{descriptor, POLLIN, 0};
+        ::poll(&entry, 1, static_cast<int>(limit.count()));
+        ::close(descriptor);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, WNOHANG) != child)
+        return std::nullopt;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(Program, ShowsItsFixedCentredWindowAndEndsWithZeroWhenItIsClosed) {
+    Display display;
+    ASSERT_TRUE(display.ok());
+    QTemporaryDir folder;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.path().toLocal8Bit().constData());
+    char program[] = QUENLOW_PROGRAM;
+    char* arguments[] = {program, nullptr};
+    pid_t child = -1;
+    ASSERT_EQ(posix_spawn(&child, program, &actions, nullptr, arguments, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    std::optional<xcb_window_t> window;
+    while (!(window = display.findWindow(child, "Quenlow")) && display.waitForEvent(deadline)) {
+    }
+    if (!window) {
+        ::kill(child, SIGKILL);
+        waitForExit(child, std::chrono::seconds(5));
+        FAIL() << "the window did not appear";
+    }
+
+    const QRect placed = display.geometry(*window);
+    EXPECT_EQ(placed.size(), QSize(336, 443));
+    EXPECT_LE(std::abs(placed.center().x() - display.screenWidth() / 2), 1);
+    EXPECT_LE(std::abs(placed.center().y() - display.screenHeight() / 2), 1);
+    // A window manager is told it cannot resize the window.
+    const std::vector<uint8_t> hints = display.property(*window, display.atom("WM_NORMAL_HINTS"));
+    ASSERT_GE(hints.size(), 9 * 4u);
+    const auto* sizeHints = reinterpret_cast<const uint32_t*>(hints.data());
+    EXPECT_EQ(sizeHints[0] & 0x30u, 0x30u);
+    EXPECT_EQ(sizeHints[5], 336u);
+    EXPECT_EQ(sizeHints[6], 443u);
+    EXPECT_EQ(sizeHints[7], 336u);
+    EXPECT_EQ(sizeHints[8], 443u);
+
+    display.askToClose(*window);
+    const std::optional<int> exitCode = waitForExit(child, std::chrono::seconds(30));
+    if (!exitCode) {
+        ::kill(child, SIGKILL);
+        waitForExit(child, std::chrono::seconds(5));
+    }
+    ASSERT_TRUE(exitCode.has_value()) << "the program did not end";
+    EXPECT_EQ(*exitCode, 0);
+}
+
+} // namespace
