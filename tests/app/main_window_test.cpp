@@ -175,7 +175,7 @@ public:
     std::string message;
 };
 
-TEST(ErrorBox, AppendsAFullStopWhenTheLastCharacterSortsAfterIt) {
+TEST(ErrorBoxRule, AppendsAFullStopWhenTheLastCharacterSortsAfterIt) {
     application().setMessageRule(automation::errorBoxMessage);
     struct Case {
         const char* message;

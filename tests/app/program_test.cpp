@@ -144,7 +144,7 @@ std::optional<int> waitForExit(pid_t child, std::chrono::milliseconds limit) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-TEST(Program, ShowsItsFixedCentredWindowAndEndsWithZeroWhenItIsClosed) {
+TEST(QuenlowProgram, ShowsItsFixedCentredWindowAndEndsWithZeroWhenItIsClosed) {
     Display display;
     ASSERT_TRUE(display.ok());
     QTemporaryDir folder;

@@ -54,7 +54,7 @@ std::string readClipboardFromAnotherProgram() {
     return line;
 }
 
-class Clipboard : public ::testing::Test {
+class ClipboardPicture : public ::testing::Test {
 protected:
     void SetUp() override { vcl::installMessagePump(); }
     void TearDown() override { com::setMessagePump(nullptr); }
@@ -75,7 +75,7 @@ protected:
     QTemporaryDir folder;
 };
 
-TEST_F(Clipboard, OffersThePictureAsAnImageThatAnotherProgramReads) {
+TEST_F(ClipboardPicture, OffersThePictureAsAnImageThatAnotherProgramReads) {
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     vcl::Picture picture;
     picture.loadFromFile(samplePicture);
@@ -90,7 +90,7 @@ TEST_F(Clipboard, OffersThePictureAsAnImageThatAnotherProgramReads) {
     EXPECT_EQ(readClipboardFromAnotherProgram(), expected);
 }
 
-TEST_F(Clipboard, IsLeftEmptyWhenThePictureFailsToDecode) {
+TEST_F(ClipboardPicture, IsLeftEmptyWhenThePictureFailsToDecode) {
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     ASSERT_EQ(readClipboardFromAnotherProgram(), "text before");
 

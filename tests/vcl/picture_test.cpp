@@ -28,7 +28,7 @@ std::string messageOf(const std::function<void()>& action) {
     return "(no error)";
 }
 
-class Picture : public ::testing::Test {
+class PictureHolder : public ::testing::Test {
 protected:
     std::string write(const char* name, const QByteArray& bytes) {
         const QString path = folder.filePath(QString::fromUtf8(name));
@@ -42,7 +42,7 @@ protected:
     vcl::Picture picture;
 };
 
-TEST_F(Picture, ReadsTheHeaderOnLoadAndDecodesOnFirstNeed) {
+TEST_F(PictureHolder, ReadsTheHeaderOnLoadAndDecodesOnFirstNeed) {
     picture.loadFromFile(samplePicture);
     ASSERT_FALSE(picture.isEmpty());
     EXPECT_EQ(picture.width(), 208);
@@ -68,7 +68,7 @@ TEST_F(Picture, ReadsTheHeaderOnLoadAndDecodesOnFirstNeed) {
     EXPECT_GT(bitmap.pixelColor(104, 54).red(), bitmap.pixelColor(104, 54).blue());
 }
 
-TEST_F(Picture, ChoosesTheReaderByExtensionWhateverItsCase) {
+TEST_F(PictureHolder, ChoosesTheReaderByExtensionWhateverItsCase) {
     picture.loadFromFile(write("UPPER.JPG", sampleBytes()));
     EXPECT_EQ(picture.width(), 208);
     picture.loadFromFile(write("long.jpeg", sampleBytes()));
@@ -77,7 +77,7 @@ TEST_F(Picture, ChoosesTheReaderByExtensionWhateverItsCase) {
     EXPECT_EQ(messageOf([&] { picture.loadFromFile(unknown); }), "Unknown picture file extension (.xyz)");
 }
 
-TEST_F(Picture, FailsToLoadWithTheFilesOrTheDecodersMessageAndKeepsItsOldPicture) {
+TEST_F(PictureHolder, FailsToLoadWithTheFilesOrTheDecodersMessageAndKeepsItsOldPicture) {
     picture.loadFromFile(samplePicture);
     vcl::Graphic* before = picture.graphic();
     const std::string missing = folder.filePath("AtExpl.jpg").toStdString();
@@ -100,7 +100,7 @@ TEST_F(Picture, FailsToLoadWithTheFilesOrTheDecodersMessageAndKeepsItsOldPicture
     }
 }
 
-TEST_F(Picture, RaisesDamageInTheImageDataWhenDecoding) {
+TEST_F(PictureHolder, RaisesDamageInTheImageDataWhenDecoding) {
     const QByteArray whole = sampleBytes();
     QByteArray overwritten = whole;
     // An end-of-image marker in the middle of the scan.
@@ -127,7 +127,7 @@ TEST_F(Picture, RaisesDamageInTheImageDataWhenDecoding) {
     }
 }
 
-TEST(Image, KeepsItsLaidOutSizeWhateverThePicture) {
+TEST_F(PictureHolder, ImageKeepsItsLaidOutSizeWhateverThePicture) {
     vcl::Form form(100, 100, "Image");
     vcl::Image image(&form, "Image1", {7, 8, 52, 27});
     image.picture().loadFromFile(samplePicture);
