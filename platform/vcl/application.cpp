@@ -45,13 +45,16 @@ std::string Application::boxText(std::string_view message) const {
 }
 
 void Application::runHandler(const std::function<void()>& handler) {
-    ++handlerDepth_;
+    struct Depth {
+        int& count;
+        explicit Depth(int& counter) : count(++counter) {}
+        ~Depth() { --count; }
+    } depth(handlerDepth_);
     try {
         handler();
     } catch (const std::exception& error) {
         showException(error);
     }
-    --handlerDepth_;
 }
 
 void Application::showException(const std::exception& error) {

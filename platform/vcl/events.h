@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QObject>
+#include <type_traits>
 
 namespace vcl {
 
