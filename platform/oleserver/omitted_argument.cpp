@@ -1,0 +1,7 @@
+#include "platform/oleserver/omitted_argument.h"
+
+namespace oleserver {
+
+com::Variant omittedArgument = com::Variant::missing();
+
+} // namespace oleserver

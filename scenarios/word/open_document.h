@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/oleserver/word_application.h"
+#include "platform/oleserver/word_document.h"
+
+namespace scenarios {
+
+// "Open document (Word Application)": opens "3.doc" and nothing else.
+void Button1Click(oleserver::WordApplication& WordApplication1, oleserver::WordDocument& WordDocument1);
+
+} // namespace scenarios

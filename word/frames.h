@@ -1,0 +1,32 @@
+#pragma once
+
+#include "word/range.h"
+
+#include <cstdint>
+
+namespace word {
+
+// A frame in a document; lengths in points.
+class Frame : public Object {
+public:
+    using Object::Object;
+
+    void setHeight(float points) const;
+    void setWidth(float points) const;
+    void setVerticalPosition(float points) const;
+    void setHorizontalPosition(float points) const;
+    void setHorizontalDistanceFromText(float points) const;
+    void setVerticalDistanceFromText(float points) const;
+    void Select() const;
+};
+
+// A document's frames, counted from 1.
+class Frames : public Object {
+public:
+    using Object::Object;
+
+    Frame Add(const Range& Range) const;
+    Frame Item(std::int32_t Index) const;
+};
+
+} // namespace word

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "word/find.h"
+#include "word/font.h"
+
+#include <string>
+
+namespace word {
+
+// A stretch of a document's characters.
+class Range : public Object {
+public:
+    using Object::Object;
+
+    std::u16string Text() const;
+    void setText(const std::u16string& text) const;
+    word::Find Find() const;
+    word::Font Font() const;
+    void Select() const;
+};
+
+} // namespace word
