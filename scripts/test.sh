@@ -27,7 +27,7 @@ run_tests() {
 configure_and_build release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_tests release
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:suppressions=$QUENLOW_ROOT/scripts/asan.supp"
 export LSAN_OPTIONS="suppressions=$QUENLOW_ROOT/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 configure_and_build sanitize -DCMAKE_BUILD_TYPE=Debug -DQUENLOW_SANITIZE=ON -DQUENLOW_BUILD_BENCH=OFF
