@@ -1,0 +1,366 @@
+#include "platform/com/connection.h"
+
+#include "platform/com/endpoint.h"
+#include "platform/com/proxy.h"
+#include "platform/com/stub.h"
+#include "platform/com/trace.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+
+namespace com::remote {
+
+namespace {
+constexpr std::size_t READ_CHUNK = 64 * 1024;
+// Output a peer leaves unread beyond this closes its connection: a server
+// never waits on a client, and never keeps unbounded memory for one either.
+constexpr std::size_t MAX_QUEUED_OUTPUT = std::size_t{256} << 20;
+} // namespace
+
+std::shared_ptr<Connection> Connection::open(Endpoint& endpoint, UniqueFd socket, Role role,
+                                             BootstrapHandler bootstrap) {
+    std::shared_ptr<Connection> connection(
+        new Connection(endpoint, std::move(socket), role, std::move(bootstrap)));
+    connection->watchKey_ = endpoint.watch(connection->socket_.get(), EPOLLIN, connection.get());
+    endpoint.addConnection(connection);
+    return connection;
+}
+
+Connection::Connection(Endpoint& endpoint, UniqueFd socket, Role role, BootstrapHandler bootstrap)
+    : endpoint_(endpoint), socket_(std::move(socket)), role_(role), bootstrap_(std::move(bootstrap)),
+      thread_(std::this_thread::get_id()), tracer_(Tracer::fromEnvironment()) {}
+
+Connection::~Connection() {
+    if (socket_)
+        endpoint_.unwatch(watchKey_, socket_.get());
+}
+
+HRESULT Connection::call(const wire::Message& request, wire::Kind replyKind, wire::Message& reply,
+                         const std::function<bool()>& giveUp) {
+    if (!isOpen())
+        return lostStatus_;
+    if (!onOwnerThread())
+        return RPC_E_WRONG_THREAD;
+    auto self = shared_from_this();
+    std::uint32_t id = nextCallId_++;
+    if (nextCallId_ == 0)
+        nextCallId_ = 1;
+    PendingCall pending{replyKind};
+    pending_.emplace(id, &pending);
+    HRESULT hr = send(request, id);
+    if (failed(hr)) {
+        pending_.erase(id);
+        return hr;
+    }
+    bool gaveUp = false;
+    endpoint_.waitUntil(
+        [&] {
+            if (pending.done || !isOpen())
+                return true;
+            gaveUp = giveUp && giveUp();
+            return gaveUp;
+        },
+        this);
+    pending_.erase(id);
+    if (pending.done) {
+        reply = std::move(pending.reply);
+        return S_OK;
+    }
+    if (gaveUp) {
+        close(RPC_E_TIMEOUT);
+        return RPC_E_TIMEOUT;
+    }
+    return lostStatus_;
+}
+
+void Connection::post(const wire::Message& message) {
+    send(message, 0);
+}
+
+HRESULT Connection::send(const wire::Message& message, std::uint32_t callId) {
+    if (!isOpen())
+        return lostStatus_;
+    std::vector<std::uint8_t> frame;
+    try {
+        frame = wire::encodeFrame(message, callId, *this);
+    } catch (const wire::FrameError& error) {
+        return error.status();
+    }
+    if (!isOpen()) // encoding may have called other peers, and this one may have gone meanwhile
+        return lostStatus_;
+    std::size_t sent = 0;
+    if (outputBegin_ == output_.size()) {
+        while (sent < frame.size()) {
+            ssize_t count =
+                ::send(socket_.get(), frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (count > 0) {
+                sent += static_cast<std::size_t>(count);
+            } else if (count < 0 && errno == EINTR) {
+                continue;
+            } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                break;
+            } else {
+                close(RPC_S_SERVER_UNAVAILABLE);
+                return lostStatus_;
+            }
+        }
+        if (sent == frame.size())
+            return S_OK;
+        output_.clear();
+        outputBegin_ = 0;
+    }
+    output_.insert(output_.end(), frame.begin() + static_cast<std::ptrdiff_t>(sent), frame.end());
+    if (output_.size() - outputBegin_ > MAX_QUEUED_OUTPUT) {
+        close(RPC_E_DISCONNECTED);
+        return lostStatus_;
+    }
+    updateInterest();
+    return S_OK;
+}
+
+void Connection::flush() {
+    while (isOpen() && outputBegin_ < output_.size()) {
+        ssize_t count = ::send(socket_.get(), output_.data() + outputBegin_, output_.size() - outputBegin_,
+                               MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count > 0) {
+            outputBegin_ += static_cast<std::size_t>(count);
+        } else if (count < 0 && errno == EINTR) {
+            continue;
+        } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        } else {
+            close(RPC_S_SERVER_UNAVAILABLE);
+            return;
+        }
+    }
+    if (outputBegin_ == output_.size()) {
+        output_.clear();
+        outputBegin_ = 0;
+    }
+    updateInterest();
+}
+
+void Connection::updateInterest() {
+    if (!isOpen())
+        return;
+    bool wants = outputBegin_ < output_.size();
+    if (wants != wantsWritable_) {
+        wantsWritable_ = wants;
+        endpoint_.changeWatch(watchKey_, socket_.get(), EPOLLIN | (wants ? EPOLLOUT : 0u));
+    }
+}
+
+void Connection::reserveInput(std::size_t bytes) {
+    if (inputCapacity_ - inputEnd_ >= bytes)
+        return;
+    std::size_t used = inputEnd_ - inputBegin_;
+    if (inputBegin_ > 0 && inputCapacity_ - used >= bytes) {
+        std::memmove(input_.get(), input_.get() + inputBegin_, used);
+    } else {
+        std::size_t capacity = std::max(inputCapacity_ * 2, used + bytes);
+        auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+        if (used)
+            std::memcpy(grown.get(), input_.get() + inputBegin_, used);
+        input_ = std::move(grown);
+        inputCapacity_ = capacity;
+    }
+    inputBegin_ = 0;
+    inputEnd_ = used;
+}
+
+void Connection::readAvailable(bool& ended) {
+    // A bounded amount per turn, so that one busy peer cannot starve the others.
+    std::size_t budget = 16 * READ_CHUNK;
+    while (isOpen() && budget > 0) {
+        reserveInput(READ_CHUNK);
+        std::size_t space = inputCapacity_ - inputEnd_;
+        ssize_t count = ::recv(socket_.get(), input_.get() + inputEnd_, space, MSG_DONTWAIT);
+        if (count > 0) {
+            inputEnd_ += static_cast<std::size_t>(count);
+            budget -= std::min(budget, static_cast<std::size_t>(count));
+            if (static_cast<std::size_t>(count) < space)
+                return;
+        } else if (count == 0) {
+            ended = true;
+            return;
+        } else if (errno == EINTR) {
+            continue;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            return;
+        } else {
+            ended = true;
+            return;
+        }
+    }
+}
+
+bool Connection::serveOneFrame() {
+    std::size_t available = inputEnd_ - inputBegin_;
+    if (!isOpen() || available < wire::HEADER_BYTES)
+        return false;
+    wire::FrameHeader header =
+        wire::decodeHeader(std::span<const std::uint8_t>(input_.get() + inputBegin_, wire::HEADER_BYTES));
+    std::size_t total = wire::HEADER_BYTES + header.bodyLength;
+    if (available < total) {
+        // Room for the whole frame, so that its body is read in place.
+        reserveInput(total - available);
+        return false;
+    }
+    wire::Message message = wire::decodeBody(
+        header,
+        std::span<const std::uint8_t>(input_.get() + inputBegin_ + wire::HEADER_BYTES, header.bodyLength),
+        *this);
+    inputBegin_ += total;
+    if (inputBegin_ == inputEnd_)
+        inputBegin_ = inputEnd_ = 0;
+    handle(header.callId, std::move(message));
+    return true;
+}
+
+bool Connection::serveBuffered() {
+    auto self = shared_from_this();
+    bool served = false;
+    try {
+        while (serveOneFrame())
+            served = true;
+    } catch (const wire::FrameError&) {
+        close(RPC_E_DISCONNECTED);
+        served = true;
+    }
+    return served;
+}
+
+void Connection::handle(std::uint32_t callId, wire::Message&& message) {
+    wire::Kind kind = wire::kindOf(message);
+    if (wire::isReply(kind)) {
+        auto found = pending_.find(callId);
+        if (found == pending_.end() || found->second->done)
+            throw wire::FrameError("a reply to no call");
+        if (found->second->replyKind != kind)
+            throw wire::FrameError("a reply of the wrong kind");
+        found->second->reply = std::move(message);
+        found->second->done = true;
+        return;
+    }
+    serveRequest(*this, callId, std::move(message));
+}
+
+void Connection::onReady(std::uint32_t events) {
+    auto self = shared_from_this();
+    if (events & EPOLLOUT)
+        flush();
+    if (!isOpen() || !(events & (EPOLLIN | EPOLLHUP | EPOLLERR)))
+        return;
+    bool ended = false;
+    readAvailable(ended);
+    serveBuffered();
+    if (ended && isOpen()) {
+        // Whatever whole frames came before the end have been served.
+        close(RPC_S_SERVER_UNAVAILABLE);
+    }
+}
+
+void Connection::close(HRESULT status) {
+    if (!isOpen())
+        return;
+    auto self = shared_from_this();
+    lostStatus_ = status;
+    endpoint_.unwatch(watchKey_, socket_.get());
+    socket_.reset();
+    input_.reset();
+    inputCapacity_ = inputBegin_ = inputEnd_ = 0;
+    output_.clear();
+    output_.shrink_to_fit();
+    outputBegin_ = 0;
+    std::vector<ComPtr<IUnknown>> released = exports_.takeAll();
+    endpoint_.removeConnection(this);
+    // Dropped last: releasing an object may run code that calls out again.
+    released.clear();
+}
+
+void Connection::closeWhenIdle() {
+    if (role_ == Role::Client && isOpen() && hadProxy_ && proxies_.empty() && exports_.empty() &&
+        pending_.empty())
+        close(RPC_E_DISCONNECTED);
+}
+
+wire::ObjectRef Connection::exportObject(IUnknown* object) {
+    if (ProxyManager* proxy = proxyOf(object)) {
+        if (&proxy->connection() == this)
+            return {wire::Owner::Receiver, proxy->id(), 0};
+        return exports_.add(static_cast<IRemoteObject*>(proxy), proxy->shapes());
+    }
+    ComPtr<IUnknown> identity;
+    if (failed(object->QueryInterface(IUnknown::iid, identity.putVoid())) || !identity)
+        throw wire::FrameError("an object without an identity cannot be sent", E_NOINTERFACE);
+    if (exports_.idOf(identity.get()))
+        return exports_.add(identity.get(), 0);
+    return exports_.add(identity.get(), standardShapes(identity.get()));
+}
+
+void Connection::abandonExport(const wire::ObjectRef& ref) {
+    ComPtr<IUnknown> released;
+    exports_.release(ref.id, 1, released);
+}
+
+Variant Connection::importObject(const wire::ObjectRef& ref, VarType kind) {
+    bool asDispatch = kind == VarType::Dispatch;
+    switch (ref.owner) {
+    case wire::Owner::None:
+        break;
+    case wire::Owner::Receiver: {
+        ExportEntry* entry = exports_.find(ref.id);
+        if (!entry)
+            throw wire::FrameError("a reference to object " + std::to_string(ref.id) +
+                                   ", which was never sent");
+        if (entry->disconnected())
+            break;
+        if (asDispatch)
+            return Variant(ComPtr<IDispatch>(entry->dispatchInterface()));
+        return Variant::fromUnknown(entry->identity);
+    }
+    case wire::Owner::Sender: {
+        ProxyManager* manager;
+        auto found = proxies_.find(ref.id);
+        if (found != proxies_.end()) {
+            manager = found->second;
+            manager->addRemoteReference();
+        } else {
+            manager = new ProxyManager(shared_from_this(), ref.id, ref.shapes);
+            proxies_.emplace(ref.id, manager);
+            hadProxy_ = true;
+        }
+        if (asDispatch)
+            return Variant(ComPtr<IDispatch>(
+                static_cast<IDispatch*>(manager->facet(IDispatch::iid, wire::Shape::Dispatch))));
+        return Variant::fromUnknown(ComPtr<IUnknown>(static_cast<IRemoteObject*>(manager)));
+    }
+    }
+    return asDispatch ? Variant(ComPtr<IDispatch>()) : Variant::fromUnknown(nullptr);
+}
+
+std::optional<wire::ObjectId> Connection::wireIdOf(IUnknown* object) const {
+    if (ProxyManager* proxy = proxyOf(object))
+        if (&proxy->connection() == this)
+            return proxy->id();
+    ComPtr<IUnknown> identity;
+    if (failed(object->QueryInterface(IUnknown::iid, identity.putVoid())))
+        return std::nullopt;
+    return exports_.idOf(identity.get());
+}
+
+void Connection::proxyReleased(wire::ObjectId id, std::uint32_t remoteReferences) {
+    proxies_.erase(id);
+    if (!isOpen())
+        return;
+    post(wire::Release{id, remoteReferences});
+    closeWhenIdle();
+}
+
+void Connection::exportReleased() {
+    closeWhenIdle();
+}
+
+} // namespace com::remote

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "platform/com/endpoint.h"
+#include "platform/com/export_table.h"
+#include "platform/com/frame.h"
+#include "platform/com/unique_fd.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace com::remote {
+
+class Endpoint;
+class ProxyManager;
+class Tracer;
+
+// Which side opened the connection: a client connected to a server, or a
+// server accepted (or was started for) a client.
+enum class Role { Client, Server };
+
+// What a server answers to a client's first request: the class object of
+// a class identifier, or its running object.
+using BootstrapHandler = std::function<HRESULT(const Guid& clsid, ComPtr<IUnknown>& root)>;
+
+// One socket to one peer process. Either side may call the other on it:
+// requests are served as they arrive, also while a call of this side waits
+// for its answer. Every frame is checked; one that is malformed closes the
+// connection and nothing else.
+class Connection final : public Watch,
+                         public wire::ObjectMarshaler,
+                         public std::enable_shared_from_this<Connection> {
+public:
+    // `socket` is connected and non-blocking; the peer's credentials have
+    // been checked.
+    static std::shared_ptr<Connection> open(Endpoint& endpoint, UniqueFd socket, Role role,
+                                            BootstrapHandler bootstrap = {});
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    Role role() const { return role_; }
+    bool isOpen() const { return socket_.operator bool(); }
+    // What calls fail with once the connection is closed:
+    // RPC_S_SERVER_UNAVAILABLE when the peer went away,
+    // RPC_E_DISCONNECTED when this side cut it off.
+    HRESULT lostStatus() const { return lostStatus_; }
+    int peerPid() const { return peerPid_; }
+    void setPeerPid(int pid) { peerPid_ = pid; }
+    bool onOwnerThread() const { return std::this_thread::get_id() == thread_; }
+
+    // Sends `request` and waits, serving whatever comes meanwhile, for its
+    // reply of kind `replyKind`; gives up when `giveUp` holds (the
+    // connection is then closed and RPC_E_TIMEOUT returned).
+    HRESULT call(const wire::Message& request, wire::Kind replyKind, wire::Message& reply,
+                 const std::function<bool()>& giveUp = {});
+    // Sends a frame that has no reply; never waits and never fails.
+    void post(const wire::Message& message);
+
+    // Closes the socket and drops every reference the peer held.
+    void close(HRESULT status);
+
+    void onReady(std::uint32_t events) override;
+    // Serves frames already read; true when there was one.
+    bool serveBuffered();
+
+    // Exports and imports.
+    wire::ObjectRef exportObject(IUnknown* object) override;
+    void abandonExport(const wire::ObjectRef& ref) override;
+    Variant importObject(const wire::ObjectRef& ref, VarType kind) override;
+    ExportTable& exports() { return exports_; }
+    // The wire id of an object as this connection knows it (for the trace).
+    std::optional<wire::ObjectId> wireIdOf(IUnknown* object) const;
+
+    // Called by a proxy's last release.
+    void proxyReleased(wire::ObjectId id, std::uint32_t remoteReferences);
+    // Called by the stub once an exported object's last peer reference is gone.
+    void exportReleased();
+
+    Tracer* tracer() const { return tracer_.get(); }
+    const BootstrapHandler& bootstrapHandler() const { return bootstrap_; }
+
+    // Sends a reply or a request with a known call id; for the stub.
+    HRESULT send(const wire::Message& message, std::uint32_t callId);
+
+private:
+    Connection(Endpoint& endpoint, UniqueFd socket, Role role, BootstrapHandler bootstrap);
+
+    struct PendingCall {
+        wire::Kind replyKind;
+        bool done = false;
+        wire::Message reply;
+    };
+
+    void readAvailable(bool& ended);
+    void reserveInput(std::size_t bytes);
+    bool serveOneFrame();
+    void handle(std::uint32_t callId, wire::Message&& message);
+    void flush();
+    void updateInterest();
+    void closeWhenIdle();
+
+    Endpoint& endpoint_;
+    UniqueFd socket_;
+    Role role_;
+    BootstrapHandler bootstrap_;
+    std::thread::id thread_;
+    std::uint64_t watchKey_ = 0;
+    HRESULT lostStatus_ = S_OK;
+    int peerPid_ = 0;
+    std::shared_ptr<Tracer> tracer_;
+
+    std::unique_ptr<std::uint8_t[]> input_;
+    std::size_t inputCapacity_ = 0;
+    std::size_t inputBegin_ = 0;
+    std::size_t inputEnd_ = 0;
+    std::vector<std::uint8_t> output_;
+    std::size_t outputBegin_ = 0;
+    bool wantsWritable_ = false;
+
+    std::uint32_t nextCallId_ = 1;
+    std::unordered_map<std::uint32_t, PendingCall*> pending_;
+    ExportTable exports_;
+    std::unordered_map<wire::ObjectId, ProxyManager*> proxies_;
+    bool hadProxy_ = false;
+
+    friend class ProxyManager;
+};
+
+} // namespace com::remote

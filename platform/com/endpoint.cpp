@@ -1,0 +1,208 @@
+#include "platform/com/endpoint.h"
+
+#include "platform/com/apartment.h"
+#include "platform/com/connection.h"
+#include "platform/com/listener.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <sys/epoll.h>
+#include <sys/syscall.h>
+#include <sys/timerfd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace com::remote {
+
+// A started server, reaped as soon as it ends.
+class Endpoint::ChildWatch final : public Watch {
+public:
+    ChildWatch(Endpoint& endpoint, int pid) : endpoint_(endpoint), pid_(pid) {
+        pidfd_.reset(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+        if (pidfd_)
+            key_ = endpoint_.watch(pidfd_.get(), EPOLLIN, this);
+    }
+    ~ChildWatch() {
+        if (pidfd_)
+            endpoint_.unwatch(key_, pidfd_.get());
+    }
+    void onReady(std::uint32_t) override { tryReap(); }
+    bool tryReap() {
+        if (!ended_)
+            ended_ = ::waitpid(pid_, nullptr, WNOHANG) != 0;
+        return ended_;
+    }
+    bool ended() const { return ended_; }
+
+private:
+    Endpoint& endpoint_;
+    int pid_;
+    UniqueFd pidfd_;
+    std::uint64_t key_ = 0;
+    bool ended_ = false;
+};
+
+Timer::Timer(std::chrono::milliseconds after)
+    : timer_(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {
+    itimerspec when{};
+    auto count = std::max<std::int64_t>(after.count(), 1);
+    when.it_value.tv_sec = count / 1000;
+    when.it_value.tv_nsec = (count % 1000) * 1000000;
+    ::timerfd_settime(timer_.get(), 0, &when, nullptr);
+    key_ = Endpoint::current().watch(timer_.get(), EPOLLIN, this);
+}
+
+Timer::~Timer() {
+    Endpoint::current().unwatch(key_, timer_.get());
+}
+
+void Timer::onReady(std::uint32_t) {
+    std::uint64_t expirations = 0;
+    if (::read(timer_.get(), &expirations, sizeof expirations) == sizeof expirations)
+        expired_ = true;
+}
+
+Endpoint& Endpoint::current() {
+    thread_local Endpoint endpoint;
+    return endpoint;
+}
+
+Endpoint::Endpoint() : epoll_(::epoll_create1(EPOLL_CLOEXEC)), thread_(std::this_thread::get_id()) {}
+
+Endpoint::~Endpoint() {
+    closing_ = true;
+    registrations_.clear();
+    auto connections = std::move(connections_);
+    for (auto& connection : connections)
+        connection->close(RPC_E_DISCONNECTED);
+    connections.clear();
+    for (auto& child : children_)
+        child->tryReap();
+    children_.clear();
+}
+
+std::uint64_t Endpoint::watch(int descriptor, std::uint32_t events, Watch* watch) {
+    std::uint64_t key = nextKey_++;
+    epoll_event event{};
+    event.events = events;
+    event.data.u64 = key;
+    ::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, descriptor, &event);
+    watches_[key] = watch;
+    return key;
+}
+
+void Endpoint::changeWatch(std::uint64_t key, int descriptor, std::uint32_t events) {
+    epoll_event event{};
+    event.events = events;
+    event.data.u64 = key;
+    ::epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, descriptor, &event);
+}
+
+void Endpoint::unwatch(std::uint64_t key, int descriptor) {
+    ::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, descriptor, nullptr);
+    watches_.erase(key);
+}
+
+void Endpoint::serveReady(int timeoutMilliseconds) {
+    epoll_event events[32];
+    int count;
+    do {
+        count = ::epoll_wait(epoll_.get(), events, 32, timeoutMilliseconds);
+    } while (count < 0 && errno == EINTR);
+    for (int i = 0; i < count; ++i) {
+        // A watch may have gone while an earlier one was served.
+        auto found = watches_.find(events[i].data.u64);
+        if (found != watches_.end())
+            found->second->onReady(events[i].events);
+    }
+    reapEnded();
+}
+
+void Endpoint::waitUntil(const std::function<bool()>& done, Connection* preferred) {
+    while (!done()) {
+        // Frames read earlier, while this call's reply was being looked for
+        // further up, come first.
+        if (preferred && preferred->isOpen() && preferred->serveBuffered())
+            continue;
+        pumpUntilReadable(epoll_.get());
+        if (preferred && preferred->isOpen()) {
+            preferred->onReady(EPOLLIN);
+            if (done())
+                return;
+        }
+        serveReady();
+    }
+}
+
+void Endpoint::addConnection(std::shared_ptr<Connection> connection) {
+    if (connection->role() == Role::Server)
+        ++clients_;
+    connections_.push_back(std::move(connection));
+}
+
+void Endpoint::removeConnection(Connection* connection) {
+    auto found = std::find_if(connections_.begin(), connections_.end(),
+                              [&](const auto& candidate) { return candidate.get() == connection; });
+    if (found == connections_.end())
+        return;
+    std::shared_ptr<Connection> removed = std::move(*found);
+    connections_.erase(found);
+    if (removed->peerPid() > 0)
+        for (auto& child : children_)
+            child->tryReap();
+    if (removed->role() == Role::Server && --clients_ == 0 && !closing_ && lastClientGone_)
+        lastClientGone_();
+}
+
+std::vector<std::shared_ptr<Connection>> Endpoint::connections() const {
+    return connections_;
+}
+
+void Endpoint::closeClients() {
+    std::vector<std::shared_ptr<Connection>> clients;
+    for (const auto& connection : connections_)
+        if (connection->role() == Role::Server)
+            clients.push_back(connection);
+    bool wasClosing = std::exchange(closing_, true);
+    for (auto& connection : clients)
+        connection->close(RPC_E_DISCONNECTED);
+    closing_ = wasClosing;
+}
+
+void Endpoint::addRegistration(std::uint32_t cookie, std::unique_ptr<Listener> listener) {
+    registrations_[cookie] = std::move(listener);
+}
+
+bool Endpoint::removeRegistration(std::uint32_t cookie) {
+    auto found = registrations_.find(cookie);
+    if (found == registrations_.end())
+        return false;
+    std::unique_ptr<Listener> removed = std::move(found->second);
+    registrations_.erase(found);
+    return true;
+}
+
+Listener* Endpoint::registration(std::uint32_t cookie) const {
+    auto found = registrations_.find(cookie);
+    return found == registrations_.end() ? nullptr : found->second.get();
+}
+
+void Endpoint::removeAllRegistrations() {
+    auto removed = std::move(registrations_);
+    registrations_.clear();
+}
+
+void Endpoint::reapWhenEnded(int pid) {
+    auto child = std::make_unique<ChildWatch>(*this, pid);
+    if (!child->tryReap())
+        children_.push_back(std::move(child));
+}
+
+void Endpoint::reapEnded() {
+    if (children_.empty())
+        return;
+    std::erase_if(children_, [](const auto& child) { return child->ended(); });
+}
+
+} // namespace com::remote

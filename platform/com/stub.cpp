@@ -1,0 +1,387 @@
+#include "platform/com/stub.h"
+
+#include "platform/com/class_factory.h"
+#include "platform/com/connection.h"
+#include "platform/com/connection_point.h"
+#include "platform/com/proxy.h"
+#include "platform/com/trace.h"
+
+#include <exception>
+
+namespace com::remote {
+
+namespace {
+
+using wire::Shape;
+
+ExportEntry& entryFor(Connection& connection, wire::ObjectId id) {
+    ExportEntry* entry = connection.exports().find(id);
+    if (!entry)
+        throw wire::FrameError("a request for object " + std::to_string(id) +
+                               ", which the peer does not hold");
+    return *entry;
+}
+
+template <class Interface> ComPtr<Interface> interfaceOf(ExportEntry& entry) {
+    return entry.identity ? ComPtr<IUnknown>(entry.identity).query<Interface>() : nullptr;
+}
+
+void traceServed(Connection& connection, TraceRecord& record, const Stopwatch& stopwatch) {
+    record.server = true;
+    record.microseconds = stopwatch.microseconds();
+    connection.tracer()->write(record, connection);
+}
+
+void reply(Connection& connection, std::uint32_t callId, const wire::Message& message) {
+    if (failed(connection.send(message, callId))) {
+        // A reply that cannot travel (a result of a kind that has no wire
+        // form) fails the call instead.
+        if (std::holds_alternative<wire::InvokeReply>(message)) {
+            wire::InvokeReply failure;
+            failure.status = DISP_E_BADVARTYPE;
+            connection.send(failure, callId);
+        }
+    }
+}
+
+wire::ObjectReply objectReply(HRESULT status, ComPtr<IUnknown> object, const Guid& iid) {
+    wire::ObjectReply answer;
+    answer.status = status;
+    if (succeeded(status) && object) {
+        HRESULT shapeStatus = S_OK;
+        answer.shape = shapeOf(object.get(), iid, shapeStatus);
+        answer.object = Variant::fromUnknown(std::move(object));
+    } else if (succeeded(status)) {
+        answer.status = E_NOINTERFACE;
+    }
+    return answer;
+}
+
+void serveLookup(Connection& connection, std::uint32_t callId, wire::Lookup& request) {
+    Stopwatch stopwatch;
+    ExportEntry& entry = entryFor(connection, request.object);
+    wire::LookupReply answer;
+    answer.ids.assign(request.names.size(), DISPID_UNKNOWN);
+    if (entry.disconnected()) {
+        answer.status = RPC_E_DISCONNECTED;
+    } else if (IDispatch* dispatch = entry.dispatchInterface()) {
+        try {
+            answer.status = dispatch->GetIDsOfNames(IID_NULL, request.names, request.lcid, answer.ids);
+        } catch (const std::exception&) {
+            answer.status = RPC_E_SERVERFAULT;
+        }
+    } else {
+        answer.status = E_NOINTERFACE;
+    }
+    if (connection.tracer()) {
+        if (succeeded(answer.status))
+            entry.names[answer.ids[0]] = request.names[0];
+        TraceRecord record;
+        record.object = request.object;
+        record.interfaceId = request.iid;
+        record.call = "lookup";
+        if (answer.ids[0] != DISPID_UNKNOWN)
+            record.dispid = answer.ids[0];
+        record.name = request.names[0];
+        for (std::size_t i = request.names.size(); i-- > 1;)
+            record.named.push_back(request.names[i]);
+        record.status = answer.status;
+        traceServed(connection, record, stopwatch);
+    }
+    reply(connection, callId, answer);
+}
+
+void serveInvoke(Connection& connection, std::uint32_t callId, wire::Invoke& request) {
+    Stopwatch stopwatch;
+    ExportEntry& entry = entryFor(connection, request.object);
+    wire::ObjectId objectId = request.object;
+    bool oneWay = request.options & wire::ONE_WAY;
+    // The arguments as the server sees them: by-reference ones point at the
+    // values that came, which go back once the call is done.
+    DispParams params;
+    params.args.reserve(request.args.size());
+    for (std::size_t i = 0; i < request.args.size(); ++i)
+        params.args.push_back(request.byRef[i] ? Variant::byRef(&request.args[i])
+                                               : std::move(request.args[i]));
+    params.namedIds = std::move(request.namedIds);
+
+    wire::InvokeReply answer;
+    ExcepInfo exception;
+    std::uint32_t argumentError = 0;
+    ComPtr<IDispatch> dispatch(entry.dispatchInterface());
+    std::u16string knownName;
+    if (connection.tracer()) {
+        auto learned = entry.names.find(request.member);
+        knownName =
+            learned != entry.names.end() ? learned->second : libraryMemberName(request.iid, request.member);
+    }
+    if (entry.disconnected()) {
+        answer.status = RPC_E_DISCONNECTED;
+    } else if (!dispatch) {
+        answer.status = E_NOINTERFACE;
+    } else {
+        SetErrorInfo(std::nullopt);
+        try {
+            answer.status =
+                dispatch->Invoke(request.member, IID_NULL, request.lcid, request.flags, params,
+                                 (request.options & wire::WANTS_RESULT) ? &answer.result : nullptr,
+                                 (request.options & wire::WANTS_EXCEPTION) ? &exception : nullptr,
+                                 (request.options & wire::WANTS_ARGUMENT_ERROR) ? &argumentError : nullptr);
+        } catch (const std::exception&) {
+            answer.status = RPC_E_SERVERFAULT;
+            answer.result.clear();
+        }
+        answer.errorInfo = GetErrorInfo();
+        if ((request.options & wire::WANTS_EXCEPTION) && answer.status == DISP_E_EXCEPTION)
+            answer.exception = std::move(exception);
+        answer.argumentError = argumentError;
+        for (std::size_t i = 0; i < request.args.size(); ++i)
+            if (request.byRef[i])
+                answer.changed.push_back({static_cast<std::uint32_t>(i), request.args[i]});
+    }
+    if (connection.tracer()) {
+        TraceRecord record;
+        record.object = objectId;
+        record.interfaceId = request.iid;
+        record.call = "invoke";
+        record.dispid = request.member;
+        record.name = knownName;
+        record.kind = request.flags;
+        record.arguments = callerOrder(params);
+        record.named = libraryParameterNames(request.iid, request.member, params.namedIds);
+        record.status = answer.status;
+        traceServed(connection, record, stopwatch);
+    }
+    if (!oneWay)
+        reply(connection, callId, answer);
+}
+
+void serveQuery(Connection& connection, std::uint32_t callId, const wire::Query& request) {
+    Stopwatch stopwatch;
+    ExportEntry& entry = entryFor(connection, request.object);
+    wire::QueryReply answer;
+    if (entry.disconnected())
+        answer.status = RPC_E_DISCONNECTED;
+    else
+        answer.shape = shapeOf(entry.identity.get(), request.iid, answer.status);
+    if (connection.tracer()) {
+        TraceRecord record;
+        record.object = request.object;
+        record.interfaceId = request.iid;
+        record.call = "query";
+        record.status = answer.status;
+        traceServed(connection, record, stopwatch);
+    }
+    reply(connection, callId, answer);
+}
+
+void serveRelease(Connection& connection, const wire::Release& request) {
+    Stopwatch stopwatch;
+    ComPtr<IUnknown> released;
+    if (!connection.exports().release(request.object, request.count, released))
+        throw wire::FrameError("a release of more references than the peer holds");
+    if (connection.tracer()) {
+        TraceRecord record;
+        record.object = request.object;
+        record.call = "release";
+        traceServed(connection, record, stopwatch);
+    }
+    released = nullptr;
+    connection.exportReleased();
+}
+
+void serveBootstrap(Connection& connection, std::uint32_t callId, const wire::Bootstrap& request,
+                    const BootstrapHandler& bootstrap) {
+    ComPtr<IUnknown> root;
+    HRESULT status = bootstrap ? bootstrap(request.clsid, root) : CO_E_SERVER_STOPPING;
+    reply(connection, callId, objectReply(status, std::move(root), IUnknown::iid));
+}
+
+void serveCreateInstance(Connection& connection, std::uint32_t callId, const wire::CreateInstance& request) {
+    ExportEntry& entry = entryFor(connection, request.object);
+    ComPtr<IUnknown> made;
+    HRESULT status = RPC_E_DISCONNECTED;
+    if (auto factory = interfaceOf<IClassFactory>(entry)) {
+        try {
+            status = factory->CreateInstance(nullptr, IUnknown::iid, made.putVoid());
+        } catch (const std::exception&) {
+            status = RPC_E_SERVERFAULT;
+        }
+    } else if (!entry.disconnected()) {
+        status = E_NOINTERFACE;
+    }
+    if (succeeded(status) && made) {
+        // The object must answer the interface the client asked for.
+        HRESULT answers = S_OK;
+        if (shapeOf(made.get(), request.iid, answers) == Shape::None)
+            status = failed(answers) ? answers : E_NOINTERFACE;
+    }
+    reply(connection, callId, objectReply(status, std::move(made), request.iid));
+}
+
+void serveFindConnectionPoint(Connection& connection, std::uint32_t callId,
+                              const wire::FindConnectionPoint& request) {
+    ExportEntry& entry = entryFor(connection, request.object);
+    ComPtr<IConnectionPoint> point;
+    HRESULT status = RPC_E_DISCONNECTED;
+    if (auto container = interfaceOf<IConnectionPointContainer>(entry))
+        status = container->FindConnectionPoint(request.iid, point.put());
+    else if (!entry.disconnected())
+        status = E_NOINTERFACE;
+    reply(connection, callId, objectReply(status, ComPtr<IUnknown>(point), IConnectionPoint::iid));
+}
+
+void serveAdvise(Connection& connection, std::uint32_t callId, const wire::Advise& request) {
+    Stopwatch stopwatch;
+    ExportEntry& entry = entryFor(connection, request.object);
+    wire::AdviseReply answer;
+    auto point = interfaceOf<IConnectionPoint>(entry);
+    IUnknown* sink = request.sink.unknown();
+    if (ProxyManager* proxy = proxyOf(sink))
+        proxy->markEventSink();
+    if (!point)
+        answer.status = entry.disconnected() ? RPC_E_DISCONNECTED : E_NOINTERFACE;
+    else if (!sink)
+        answer.status = E_POINTER;
+    else
+        answer.status = point->Advise(sink, &answer.cookie);
+    if (connection.tracer()) {
+        TraceRecord record;
+        record.object = request.object;
+        record.interfaceId = IConnectionPoint::iid;
+        if (point)
+            point->GetConnectionInterface(&record.interfaceId);
+        record.call = "advise";
+        record.status = answer.status;
+        traceServed(connection, record, stopwatch);
+    }
+    reply(connection, callId, answer);
+}
+
+void serveUnadvise(Connection& connection, std::uint32_t callId, const wire::Unadvise& request) {
+    Stopwatch stopwatch;
+    ExportEntry& entry = entryFor(connection, request.object);
+    wire::StatusReply answer;
+    auto point = interfaceOf<IConnectionPoint>(entry);
+    if (!point)
+        answer.status = entry.disconnected() ? RPC_E_DISCONNECTED : E_NOINTERFACE;
+    else
+        answer.status = point->Unadvise(request.cookie);
+    if (connection.tracer()) {
+        TraceRecord record;
+        record.object = request.object;
+        record.interfaceId = IConnectionPoint::iid;
+        if (point)
+            point->GetConnectionInterface(&record.interfaceId);
+        record.call = "unadvise";
+        record.status = answer.status;
+        traceServed(connection, record, stopwatch);
+    }
+    reply(connection, callId, answer);
+}
+
+void serveGetConnectionInterface(Connection& connection, std::uint32_t callId,
+                                 const wire::GetConnectionInterface& request) {
+    ExportEntry& entry = entryFor(connection, request.object);
+    wire::GuidReply answer;
+    if (auto point = interfaceOf<IConnectionPoint>(entry))
+        answer.status = point->GetConnectionInterface(&answer.iid);
+    else
+        answer.status = entry.disconnected() ? RPC_E_DISCONNECTED : E_NOINTERFACE;
+    reply(connection, callId, answer);
+}
+
+void serveLockServer(Connection& connection, std::uint32_t callId, const wire::LockServer& request) {
+    ExportEntry& entry = entryFor(connection, request.object);
+    wire::StatusReply answer;
+    if (auto factory = interfaceOf<IClassFactory>(entry))
+        answer.status = factory->LockServer(request.lock);
+    else
+        answer.status = entry.disconnected() ? RPC_E_DISCONNECTED : E_NOINTERFACE;
+    reply(connection, callId, answer);
+}
+
+} // namespace
+
+std::uint8_t standardShapes(IUnknown* object) {
+    std::uint8_t shapes = wire::shapeBit(Shape::Unknown);
+    auto answers = [&](const Guid& iid) {
+        void* pointer = nullptr;
+        if (failed(object->QueryInterface(iid, &pointer)) || !pointer)
+            return false;
+        static_cast<IUnknown*>(pointer)->Release();
+        return true;
+    };
+    if (answers(IDispatch::iid))
+        shapes |= wire::shapeBit(Shape::Dispatch);
+    if (answers(IClassFactory::iid))
+        shapes |= wire::shapeBit(Shape::ClassFactory);
+    if (answers(IConnectionPointContainer::iid))
+        shapes |= wire::shapeBit(Shape::ConnectionPointContainer);
+    if (answers(IConnectionPoint::iid))
+        shapes |= wire::shapeBit(Shape::ConnectionPoint);
+    return shapes;
+}
+
+Shape shapeOf(IUnknown* object, const Guid& iid, HRESULT& status) {
+    status = S_OK;
+    if (iid == IUnknown::iid)
+        return Shape::Unknown;
+    void* pointer = nullptr;
+    try {
+        status = object->QueryInterface(iid, &pointer);
+    } catch (const std::exception&) {
+        status = RPC_E_SERVERFAULT;
+    }
+    if (failed(status) || !pointer)
+        return Shape::None;
+    static_cast<IUnknown*>(pointer)->Release();
+    if (iid == IDispatch::iid)
+        return Shape::Dispatch;
+    if (iid == IClassFactory::iid)
+        return Shape::ClassFactory;
+    if (iid == IConnectionPointContainer::iid)
+        return Shape::ConnectionPointContainer;
+    if (iid == IConnectionPoint::iid)
+        return Shape::ConnectionPoint;
+    // Any other interface travels as a dispatch interface, so its object
+    // must answer IDispatch; custom interfaces have no wire form.
+    if (standardShapes(object) & wire::shapeBit(Shape::Dispatch))
+        return Shape::Dispatch;
+    status = E_NOINTERFACE;
+    return Shape::None;
+}
+
+void serveRequest(Connection& connection, std::uint32_t callId, wire::Message&& request) {
+    std::visit(
+        [&](auto& message) {
+            using T = std::decay_t<decltype(message)>;
+            if constexpr (std::is_same_v<T, wire::Bootstrap>)
+                serveBootstrap(connection, callId, message, connection.bootstrapHandler());
+            else if constexpr (std::is_same_v<T, wire::Query>)
+                serveQuery(connection, callId, message);
+            else if constexpr (std::is_same_v<T, wire::Lookup>)
+                serveLookup(connection, callId, message);
+            else if constexpr (std::is_same_v<T, wire::Invoke>)
+                serveInvoke(connection, callId, message);
+            else if constexpr (std::is_same_v<T, wire::Release>)
+                serveRelease(connection, message);
+            else if constexpr (std::is_same_v<T, wire::CreateInstance>)
+                serveCreateInstance(connection, callId, message);
+            else if constexpr (std::is_same_v<T, wire::FindConnectionPoint>)
+                serveFindConnectionPoint(connection, callId, message);
+            else if constexpr (std::is_same_v<T, wire::Advise>)
+                serveAdvise(connection, callId, message);
+            else if constexpr (std::is_same_v<T, wire::Unadvise>)
+                serveUnadvise(connection, callId, message);
+            else if constexpr (std::is_same_v<T, wire::GetConnectionInterface>)
+                serveGetConnectionInterface(connection, callId, message);
+            else if constexpr (std::is_same_v<T, wire::LockServer>)
+                serveLockServer(connection, callId, message);
+            else
+                throw wire::FrameError("a reply that answers no call");
+        },
+        request);
+}
+
+} // namespace com::remote

@@ -1,0 +1,273 @@
+#include "platform/com/trace.h"
+
+#include "platform/com/connection.h"
+#include "platform/com/interface_library.h"
+#include "platform/com/text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
+
+namespace com::remote {
+
+namespace {
+
+void appendString(std::string& out, std::u16string_view text) {
+    out += '"';
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char16_t unit = text[i];
+        bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        bool pairs = high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+        if (pairs) {
+            out += utf8(text.substr(i, 2));
+            ++i;
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(unit));
+            out += escape;
+        } else if (unit == u'"') {
+            out += "\\\"";
+        } else if (unit == u'\\') {
+            out += "\\\\";
+        } else if (unit == u'\n') {
+            out += "\\n";
+        } else if (unit == u'\r') {
+            out += "\\r";
+        } else if (unit == u'\t') {
+            out += "\\t";
+        } else if (unit < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(unit));
+            out += escape;
+        } else {
+            out += utf8(text.substr(i, 1));
+        }
+    }
+    out += '"';
+}
+
+void appendNumber(std::string& out, double number) {
+    if (std::isnan(number)) {
+        out += "\"NaN\"";
+    } else if (std::isinf(number)) {
+        out += number > 0 ? "\"Infinity\"" : "\"-Infinity\"";
+    } else {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.17g", number);
+        out += text;
+    }
+}
+
+void appendHex(std::string& out, HRESULT status) {
+    char text[16];
+    std::snprintf(text, sizeof text, "\"%08x\"", static_cast<unsigned>(status));
+    out += text;
+}
+
+void appendValue(std::string& out, const Variant& value, const Connection& connection);
+
+void appendTyped(std::string& out, const Variant& value, bool byRef, const Connection& connection) {
+    out += "{\"kind\":";
+    appendString(out, utf16(typeName(value.type())));
+    out += ",\"value\":";
+    appendValue(out, value, connection);
+    out += ",\"byref\":";
+    out += byRef ? "true" : "false";
+    out += '}';
+}
+
+void appendValue(std::string& out, const Variant& value, const Connection& connection) {
+    switch (value.type()) {
+    case VarType::Empty:
+    case VarType::Null:
+        out += "null";
+        return;
+    case VarType::I2:
+        out += std::to_string(value.i2());
+        return;
+    case VarType::I4:
+        out += std::to_string(value.i4());
+        return;
+    case VarType::R4:
+        appendNumber(out, value.r4());
+        return;
+    case VarType::R8:
+        appendNumber(out, value.r8());
+        return;
+    case VarType::Date:
+        appendNumber(out, value.date());
+        return;
+    case VarType::Currency:
+        appendNumber(out, static_cast<double>(value.currency()) / 10000.0);
+        return;
+    case VarType::Bool:
+        out += value.boolean() ? "true" : "false";
+        return;
+    case VarType::BStr:
+        appendString(out, value.string());
+        return;
+    case VarType::Error:
+        appendHex(out, value.error());
+        return;
+    case VarType::Dispatch:
+    case VarType::Unknown: {
+        auto id = value.unknown() ? connection.wireIdOf(value.unknown()) : std::nullopt;
+        out += id ? "{\"object\":" + std::to_string(*id) + "}" : std::string("null");
+        return;
+    }
+    default:
+        break;
+    }
+    if (!value.isArray()) {
+        out += "null";
+        return;
+    }
+    const SafeArray& array = value.array();
+    out += "{\"bounds\":[";
+    for (std::size_t d = 0; d < array.dimensions(); ++d) {
+        if (d)
+            out += ',';
+        out += "[" + std::to_string(array.bounds()[d].lowerBound) + "," +
+               std::to_string(array.bounds()[d].count) + "]";
+    }
+    out += "],\"elements\":[";
+    for (std::size_t i = 0; i < array.elements().size(); ++i) {
+        if (i)
+            out += ',';
+        appendTyped(out, array.elements()[i], false, connection);
+    }
+    out += "]}";
+}
+
+std::string kindText(std::uint16_t flags) {
+    std::string text;
+    const std::pair<std::uint16_t, const char*> names[] = {
+        {DISPATCH_METHOD, "method"},
+        {DISPATCH_PROPERTYGET, "get"},
+        {DISPATCH_PROPERTYPUT, "put"},
+        {DISPATCH_PROPERTYPUTREF, "putref"},
+    };
+    for (const auto& [flag, name] : names) {
+        if (flags & flag) {
+            if (!text.empty())
+                text += '|';
+            text += name;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+std::shared_ptr<Tracer> Tracer::fromEnvironment() {
+    static std::mutex mutex;
+    static std::string openedPath;
+    static std::weak_ptr<Tracer> opened;
+    const char* path = std::getenv("QUENLOW_COM_TRACE");
+    if (!path || !*path)
+        return nullptr;
+    std::lock_guard lock(mutex);
+    if (auto tracer = opened.lock(); tracer && openedPath == path)
+        return tracer;
+    UniqueFd file(::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+    if (!file)
+        return nullptr;
+    auto tracer = std::make_shared<Tracer>(std::move(file));
+    opened = tracer;
+    openedPath = path;
+    return tracer;
+}
+
+void Tracer::write(const TraceRecord& record, const Connection& connection) {
+    std::string line;
+    line.reserve(256);
+    line += "{\"pid\":" + std::to_string(::getpid());
+    line += std::string(",\"side\":\"") + (record.server ? "server" : "client") + "\"";
+    line += ",\"object\":" + std::to_string(record.object);
+    line += ",\"interface\":\"" + formatGuid(record.interfaceId) + "\"";
+    line += std::string(",\"call\":\"") + record.call + "\"";
+    line += ",\"dispid\":";
+    line += record.dispid ? std::to_string(*record.dispid) : std::string("null");
+    line += ",\"name\":";
+    if (record.name.empty())
+        line += "null";
+    else
+        appendString(line, record.name);
+    line += ",\"kind\":";
+    if (record.kind == 0)
+        line += "null";
+    else
+        line += "\"" + kindText(record.kind) + "\"";
+    line += ",\"args\":[";
+    for (std::size_t i = 0; i < record.arguments.size(); ++i) {
+        if (i)
+            line += ',';
+        const TraceArgument& argument = record.arguments[i];
+        appendTyped(line, argument.value ? *argument.value : Variant(), argument.byRef, connection);
+    }
+    line += "],\"named\":[";
+    for (std::size_t i = 0; i < record.named.size(); ++i) {
+        if (i)
+            line += ',';
+        appendString(line, record.named[i]);
+    }
+    line += "],\"status\":";
+    appendHex(line, record.status);
+    line += ",\"us\":" + std::to_string(record.microseconds) + "}\n";
+    // One write per line: lines of several processes appending to the same
+    // file do not interleave.
+    const char* at = line.data();
+    std::size_t left = line.size();
+    while (left > 0) {
+        ssize_t written = ::write(file_.get(), at, left);
+        if (written <= 0)
+            return;
+        at += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
+std::vector<TraceArgument> callerOrder(const std::vector<Variant>& args, const std::vector<bool>& byRef) {
+    std::vector<TraceArgument> ordered;
+    ordered.reserve(args.size());
+    for (std::size_t i = args.size(); i-- > 0;)
+        ordered.push_back({&args[i], i < byRef.size() && byRef[i]});
+    return ordered;
+}
+
+std::vector<TraceArgument> callerOrder(const DispParams& params) {
+    std::vector<TraceArgument> ordered;
+    ordered.reserve(params.args.size());
+    for (std::size_t i = params.args.size(); i-- > 0;) {
+        const Variant& arg = params.args[i];
+        ordered.push_back({arg.isByRef() ? arg.reference() : &arg, arg.isByRef()});
+    }
+    return ordered;
+}
+
+std::u16string libraryMemberName(const Guid& iid, DispId member) {
+    const InterfaceInfo* info = findInterfaceInfo(iid);
+    const MemberInfo* found = info ? info->find(member) : nullptr;
+    return found ? utf16(found->name) : std::u16string();
+}
+
+std::vector<std::u16string> libraryParameterNames(const Guid& iid, DispId member,
+                                                  const std::vector<DispId>& namedIds) {
+    std::vector<std::u16string> names;
+    const InterfaceInfo* info = findInterfaceInfo(iid);
+    const MemberInfo* found = info ? info->find(member) : nullptr;
+    for (std::size_t i = namedIds.size(); i-- > 0;) {
+        DispId id = namedIds[i];
+        if (id == DISPID_PROPERTYPUT)
+            continue;
+        std::string_view name =
+            found && id >= 0 ? found->parameter(static_cast<std::size_t>(id)) : std::string_view();
+        names.push_back(name.empty() ? utf16(std::to_string(id)) : utf16(name));
+    }
+    return names;
+}
+
+} // namespace com::remote

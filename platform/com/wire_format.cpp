@@ -1,0 +1,134 @@
+#include "platform/com/wire_format.h"
+
+#include <bit>
+#include <cstring>
+
+namespace com::wire {
+
+FrameHeader decodeHeader(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < HEADER_BYTES)
+        throw FrameError("truncated frame header");
+    Reader reader(bytes.first(HEADER_BYTES));
+    FrameHeader header;
+    header.bodyLength = reader.u32();
+    header.version = reader.u16();
+    header.kind = reader.u16();
+    header.callId = reader.u32();
+    if (header.version != VERSION)
+        throw FrameError("frame of version " + std::to_string(header.version) + ", not " +
+                         std::to_string(VERSION));
+    if (header.bodyLength > MAX_BODY_BYTES)
+        throw FrameError("frame of " + std::to_string(header.bodyLength) + " bytes is too large");
+    return header;
+}
+
+void Writer::u16(std::uint16_t value) {
+    out_.push_back(static_cast<std::uint8_t>(value));
+    out_.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void Writer::u32(std::uint32_t value) {
+    std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                             static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+    out_.insert(out_.end(), bytes, bytes + 4);
+}
+
+void Writer::u64(std::uint64_t value) {
+    u32(static_cast<std::uint32_t>(value));
+    u32(static_cast<std::uint32_t>(value >> 32));
+}
+
+void Writer::f32(float value) {
+    u32(std::bit_cast<std::uint32_t>(value));
+}
+void Writer::f64(double value) {
+    u64(std::bit_cast<std::uint64_t>(value));
+}
+
+void Writer::guid(const Guid& value) {
+    u32(value.data1);
+    u16(value.data2);
+    u16(value.data3);
+    out_.insert(out_.end(), value.data4.begin(), value.data4.end());
+}
+
+void Writer::string(std::u16string_view text) {
+    u32(static_cast<std::uint32_t>(text.size()));
+    std::size_t start = out_.size();
+    out_.resize(start + text.size() * 2);
+    std::uint8_t* at = out_.data() + start;
+    for (char16_t unit : text) {
+        *at++ = static_cast<std::uint8_t>(unit);
+        *at++ = static_cast<std::uint8_t>(unit >> 8);
+    }
+}
+
+const std::uint8_t* Reader::take(std::size_t count) {
+    if (count > remaining())
+        throw FrameError("frame ends inside a field");
+    const std::uint8_t* at = bytes_.data() + offset_;
+    offset_ += count;
+    return at;
+}
+
+std::uint8_t Reader::u8() {
+    return *take(1);
+}
+
+std::uint16_t Reader::u16() {
+    const std::uint8_t* at = take(2);
+    return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
+}
+
+std::uint32_t Reader::u32() {
+    const std::uint8_t* at = take(4);
+    return std::uint32_t(at[0]) | (std::uint32_t(at[1]) << 8) | (std::uint32_t(at[2]) << 16) |
+           (std::uint32_t(at[3]) << 24);
+}
+
+std::uint64_t Reader::u64() {
+    std::uint64_t low = u32();
+    std::uint64_t high = u32();
+    return low | (high << 32);
+}
+
+float Reader::f32() {
+    return std::bit_cast<float>(u32());
+}
+double Reader::f64() {
+    return std::bit_cast<double>(u64());
+}
+
+Guid Reader::guid() {
+    Guid value;
+    value.data1 = u32();
+    value.data2 = u16();
+    value.data3 = u16();
+    std::memcpy(value.data4.data(), take(8), 8);
+    return value;
+}
+
+std::u16string Reader::string() {
+    std::size_t units = count(MAX_BODY_BYTES / 2, 2, "string");
+    const std::uint8_t* at = take(units * 2);
+    std::u16string text(units, u'\0');
+    for (std::size_t i = 0; i < units; ++i)
+        text[i] = static_cast<char16_t>(at[2 * i] | (at[2 * i + 1] << 8));
+    return text;
+}
+
+std::size_t Reader::count(std::size_t limit, std::size_t itemBytes, const char* what) {
+    std::uint32_t value = u32();
+    if (value > limit)
+        throw FrameError(std::string("too many items in ") + what);
+    if (std::uint64_t{value} * itemBytes > remaining())
+        throw FrameError(std::string("frame too short for its ") + what);
+    return value;
+}
+
+void Reader::expectEnd() const {
+    if (remaining() != 0)
+        throw FrameError("frame has " + std::to_string(remaining()) + " bytes past its end");
+}
+
+} // namespace com::wire

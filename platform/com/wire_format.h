@@ -1,0 +1,105 @@
+#pragma once
+
+#include "platform/com/guid.h"
+#include "platform/com/hresult.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace com::wire {
+
+// Every frame starts with a fixed header, little-endian:
+//   u32 body length | u16 version | u16 kind | u32 call id
+// and its body follows. Anything a peer sends is checked against these
+// bounds before it is believed.
+inline constexpr std::uint16_t VERSION = 1;
+inline constexpr std::size_t HEADER_BYTES = 12;
+inline constexpr std::uint32_t MAX_BODY_BYTES = 64u << 20;
+inline constexpr std::size_t MAX_NESTING = 16;
+inline constexpr std::size_t MAX_DIMENSIONS = 16;
+inline constexpr std::size_t MAX_ARGUMENTS = 256;
+inline constexpr std::size_t MAX_NAMES = 256;
+
+// A frame that cannot be understood; the connection it came on is closed.
+// When it is raised while encoding, `status` is what the call fails with.
+class FrameError : public std::runtime_error {
+public:
+    explicit FrameError(const std::string& what, HRESULT status = RPC_E_INVALID_DATA)
+        : std::runtime_error(what), status_(status) {}
+    HRESULT status() const { return status_; }
+
+private:
+    HRESULT status_;
+};
+
+struct FrameHeader {
+    std::uint32_t bodyLength = 0;
+    std::uint16_t version = VERSION;
+    std::uint16_t kind = 0;
+    std::uint32_t callId = 0;
+};
+
+// Reads and checks a header (version and length; the kind is checked by
+// the body's decoder).
+FrameHeader decodeHeader(std::span<const std::uint8_t> bytes);
+
+// Appends little-endian fields to a byte vector.
+class Writer {
+public:
+    explicit Writer(std::vector<std::uint8_t>& out) : out_(out) {}
+
+    void u8(std::uint8_t value) { out_.push_back(value); }
+    void u16(std::uint16_t value);
+    void u32(std::uint32_t value);
+    void u64(std::uint64_t value);
+    void i16(std::int16_t value) { u16(static_cast<std::uint16_t>(value)); }
+    void i32(std::int32_t value) { u32(static_cast<std::uint32_t>(value)); }
+    void i64(std::int64_t value) { u64(static_cast<std::uint64_t>(value)); }
+    void f32(float value);
+    void f64(double value);
+    void guid(const Guid& value);
+    void string(std::u16string_view text);
+
+    std::size_t size() const { return out_.size(); }
+
+private:
+    std::vector<std::uint8_t>& out_;
+};
+
+// Reads little-endian fields from a body; every read past its end, and
+// every count that the remaining bytes cannot hold, throws FrameError.
+class Reader {
+public:
+    explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+    std::uint8_t u8();
+    std::uint16_t u16();
+    std::uint32_t u32();
+    std::uint64_t u64();
+    std::int16_t i16() { return static_cast<std::int16_t>(u16()); }
+    std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
+    std::int64_t i64() { return static_cast<std::int64_t>(u64()); }
+    float f32();
+    double f64();
+    Guid guid();
+    std::u16string string();
+    // A count of items each at least `itemBytes` long, checked against
+    // `limit` and against what is left of the body.
+    std::size_t count(std::size_t limit, std::size_t itemBytes, const char* what);
+
+    std::size_t remaining() const { return bytes_.size() - offset_; }
+    // The body must be used up exactly.
+    void expectEnd() const;
+
+private:
+    const std::uint8_t* take(std::size_t count);
+
+    std::span<const std::uint8_t> bytes_;
+    std::size_t offset_ = 0;
+};
+
+} // namespace com::wire

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/com/dispatch.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace quenlow::testserver {
+
+// Gives each test a runtime folder and a class registry of its own, with
+// the test server registered in it, and ends every server it started.
+class RemoteFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A new test server through activation; its process is ended at teardown.
+    com::ComPtr<com::IDispatch> createServer();
+    // A test server started by hand that registers a running object; its pid.
+    int startRunningServer();
+    // Remembers a server process to end at teardown.
+    void ownServer(int pid) { servers_.push_back(pid); }
+    // Waits (a bounded time) for a process this test started to end.
+    static bool waitForExit(int pid, int milliseconds);
+
+    std::filesystem::path folder_;
+    std::filesystem::path runtime_;
+    std::filesystem::path registry_;
+    std::vector<int> servers_;
+};
+
+// Calls `member` with arguments in the order a caller writes them.
+com::HRESULT invoke(com::IDispatch* object, com::DispId member, std::uint16_t flags,
+                    std::vector<com::Variant> arguments, com::Variant* result = nullptr,
+                    com::ExcepInfo* exception = nullptr);
+// A method-or-get call that must succeed.
+com::Variant call(com::IDispatch* object, com::DispId member, std::vector<com::Variant> arguments = {});
+com::Variant get(com::IDispatch* object, com::DispId member);
+com::HRESULT put(com::IDispatch* object, com::DispId member, com::Variant value);
+
+} // namespace quenlow::testserver
