@@ -1,0 +1,156 @@
+#include "servers/excel/value_conversion.h"
+
+#include "platform/com/dispatch_object.h"
+#include "platform/typelib/excel_library.h"
+#include "servers/excel/objects.h"
+
+#include <string>
+
+namespace excel {
+
+namespace {
+
+using typelib::excel::constants::errorValueBase;
+
+[[noreturn]] void tooMany(const CellArea& area) {
+    throw com::DispatchError(com::E_OUTOFMEMORY, "An area of " + std::to_string(area.cellCount()) +
+                                                     " cells is too large to be handled value by value");
+}
+
+// The default value of an object that stands for a value (a range).
+com::Variant defaultValue(const com::Variant& object) {
+    auto dispatch = com::ComPtr<com::IUnknown>(object.unknown()).query<com::IDispatch>();
+    if (!dispatch)
+        throw com::DispatchError(com::DISP_E_TYPEMISMATCH, "A cell cannot hold an object without a value");
+    com::Variant result;
+    com::ExcepInfo exception;
+    com::HRESULT status = dispatch->Invoke(com::DISPID_VALUE, com::IID_NULL, 0, com::DISPATCH_PROPERTYGET, {},
+                                           &result, &exception, nullptr);
+    if (com::failed(status))
+        throw com::DispatchError(status == com::DISP_E_EXCEPTION ? exception.scode : status,
+                                 exception.description.empty() ? "The object given has no value"
+                                                               : com::utf8(exception.description));
+    if (result.isObject())
+        throw com::DispatchError(com::DISP_E_TYPEMISMATCH, "A cell cannot hold an object");
+    return result;
+}
+
+} // namespace
+
+com::Variant toVariant(const CellValue& value) {
+    switch (value.kind()) {
+    case CellValue::Kind::Empty:
+        return {};
+    case CellValue::Kind::Number:
+        return com::Variant(value.number());
+    case CellValue::Kind::Text:
+        return com::Variant(value.text());
+    case CellValue::Kind::Boolean:
+        return com::Variant(value.boolean());
+    case CellValue::Kind::Error:
+        return com::Variant::fromError(
+            com::hresult(errorValueBase + static_cast<unsigned>(errorNumber(value.error()))));
+    }
+    return {};
+}
+
+CellValue toCellValue(const com::Variant& given) {
+    const com::Variant& value = given.dereferenced();
+    switch (value.type()) {
+    case com::VarType::Empty:
+    case com::VarType::Null:
+        return {};
+    case com::VarType::Bool:
+        return CellValue::boolean(value.boolean() != com::VARIANT_FALSE);
+    case com::VarType::BStr:
+        return CellValue::text(value.string());
+    case com::VarType::Error: {
+        auto code = static_cast<std::uint32_t>(value.error());
+        if (code >= errorValueBase && code < errorValueBase + 0x10000)
+            if (auto error = cellErrorFromNumber(static_cast<int>(code - errorValueBase)))
+                return CellValue::error(*error);
+        throw com::DispatchError(com::DISP_E_TYPEMISMATCH, "A cell cannot hold the error value " +
+                                                               std::to_string(code - errorValueBase));
+    }
+    case com::VarType::I2:
+    case com::VarType::I4:
+    case com::VarType::R4:
+    case com::VarType::R8:
+    case com::VarType::Currency:
+    case com::VarType::Date: {
+        com::Variant number;
+        com::changeType(value, com::VarType::R8, number);
+        return CellValue::number(number.r8());
+    }
+    case com::VarType::Dispatch:
+    case com::VarType::Unknown:
+        return toCellValue(defaultValue(value));
+    default:
+        throw com::DispatchError(com::DISP_E_TYPEMISMATCH,
+                                 std::string("A cell cannot hold a value of type ") +
+                                     com::typeName(value.type()));
+    }
+}
+
+com::Variant valuesOf(const Worksheet& sheet, const CellArea& area) {
+    if (area.isSingleCell())
+        return toVariant(sheet.value(area.first()));
+    if (area.cellCount() > maximumCellsAtOnce)
+        tooMany(area);
+    auto rows = static_cast<std::size_t>(area.rows());
+    com::SafeArray array(
+        {{1, static_cast<std::uint32_t>(area.rows())}, {1, static_cast<std::uint32_t>(area.columns())}});
+    auto& elements = array.elements();
+    sheet.forEachCell(area, [&](CellPosition position, const Cell& cell) {
+        if (!cell.value.isEmpty())
+            elements[static_cast<std::size_t>(position.row - area.firstRow) +
+                     static_cast<std::size_t>(position.column - area.firstColumn) * rows] =
+                toVariant(cell.value);
+    });
+    return com::Variant(std::move(array));
+}
+
+void assignValues(Worksheet& sheet, const CellArea& area, const com::Variant& given) {
+    const com::Variant& value = given.dereferenced();
+    if (value.isObject()) {
+        assignValues(sheet, area, defaultValue(value));
+        return;
+    }
+    if (value.isEmpty() || value.isNull()) {
+        sheet.clearContents(area);
+        return;
+    }
+    if (area.cellCount() > maximumCellsAtOnce)
+        tooMany(area);
+    if (!value.isArray()) {
+        CellValue cell = toCellValue(value);
+        for (int row = area.firstRow; row <= area.lastRow; ++row)
+            for (int column = area.firstColumn; column <= area.lastColumn; ++column)
+                sheet.setValue({row, column}, cell);
+        return;
+    }
+    const com::SafeArray& array = value.array();
+    if (array.dimensions() != 1 && array.dimensions() != 2)
+        throw com::DispatchError(com::DISP_E_TYPEMISMATCH,
+                                 "Only an array of one or two dimensions fits cells");
+    // Convert everything first: a bad element leaves the cells unchanged.
+    std::vector<CellValue> cells;
+    cells.reserve(static_cast<std::size_t>(area.cellCount()));
+    for (int row = area.firstRow; row <= area.lastRow; ++row) {
+        for (int column = area.firstColumn; column <= area.lastColumn; ++column) {
+            std::int32_t across = array.lowerBound(array.dimensions() - 1) + (column - area.firstColumn);
+            std::int32_t down = array.lowerBound(0) + (row - area.firstRow);
+            const com::Variant* element =
+                array.dimensions() == 1 ? array.element({across}) : array.element({down, across});
+            if (element && element->dereferenced().isArray())
+                throw com::DispatchError(com::DISP_E_TYPEMISMATCH, "A cell cannot hold an array");
+            cells.push_back(element ? toCellValue(*element) : CellValue::error(CellError::NotAvailable));
+        }
+    }
+    auto next = cells.begin();
+    for (int row = area.firstRow; row <= area.lastRow; ++row)
+        for (int column = area.firstColumn; column <= area.lastColumn; ++column)
+            sheet.setValue({row, column}, std::move(*next++));
+}
+
+} // namespace excel

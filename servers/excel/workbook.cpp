@@ -1,0 +1,64 @@
+#include "servers/excel/workbook.h"
+
+#include "platform/com/text.h"
+
+#include <stdexcept>
+
+namespace excel {
+
+Workbook::Workbook(std::u16string name, std::u16string fullName)
+    : name_(std::move(name)), fullName_(std::move(fullName)) {}
+
+Workbook::~Workbook() {
+    close();
+}
+
+std::u16string Workbook::path() const {
+    std::size_t separator = fullName_.rfind(u'/');
+    if (separator == std::u16string::npos)
+        return {};
+    return separator == 0 ? u"/" : fullName_.substr(0, separator);
+}
+
+std::shared_ptr<Worksheet> Workbook::findSheet(std::u16string_view name) const {
+    for (const auto& sheet : sheets_)
+        if (com::equalsIgnoringCase(name, sheet->name()))
+            return sheet;
+    return nullptr;
+}
+
+std::optional<std::size_t> Workbook::indexOf(const Worksheet& sheet) const {
+    for (std::size_t i = 0; i < sheets_.size(); ++i)
+        if (sheets_[i].get() == &sheet)
+            return i;
+    return std::nullopt;
+}
+
+bool Workbook::isSheetNameTaken(std::u16string_view name, const Worksheet* except) const {
+    for (const auto& sheet : sheets_)
+        if (sheet.get() != except && com::equalsIgnoringCase(name, sheet->name()))
+            return true;
+    return false;
+}
+
+Worksheet& Workbook::addSheet(std::u16string name) {
+    if (isSheetNameTaken(name))
+        throw std::invalid_argument("a sheet of that name exists already");
+    auto sheet = std::make_shared<Worksheet>(std::move(name));
+    sheet->workbook_ = this;
+    sheets_.push_back(sheet);
+    return *sheet;
+}
+
+void Workbook::setActiveSheet(std::size_t index) {
+    if (index >= sheets_.size())
+        throw std::out_of_range("no sheet at that index");
+    activeSheet_ = index;
+}
+
+void Workbook::close() {
+    for (const auto& sheet : sheets_)
+        sheet->workbook_ = nullptr;
+}
+
+} // namespace excel

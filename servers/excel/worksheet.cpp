@@ -1,0 +1,213 @@
+#include "servers/excel/worksheet.h"
+
+#include "platform/typelib/excel_library.h"
+#include "servers/excel/workbook.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace excel {
+
+using namespace typelib::excel::constants;
+
+int columnPixels(double width, double digitPixels) {
+    return static_cast<int>(std::lround(width * digitPixels)) + 5;
+}
+
+std::optional<std::string> sheetNameProblem(std::u16string_view name) {
+    if (name.empty())
+        return "a sheet name cannot be empty";
+    if (name.size() > 31)
+        return "a sheet name can have at most 31 characters";
+    for (char16_t c : name)
+        if (std::u16string_view(u":\\/?*[]").find(c) != std::u16string_view::npos)
+            return "a sheet name cannot hold any of the characters : \\ / ? * [ ]";
+    if (name.front() == u'\'' || name.back() == u'\'')
+        return "a sheet name cannot begin or end with an apostrophe";
+    return std::nullopt;
+}
+
+Worksheet::Worksheet(std::u16string name) : name_(std::move(name)), sheetAlignment_(xlBottom) {
+    columnWidths_.fill(standardColumnWidth);
+}
+
+void Worksheet::setName(std::u16string name) {
+    name_ = std::move(name);
+    markChanged();
+}
+
+void Worksheet::markChanged() {
+    if (workbook_)
+        workbook_->setSaved(false);
+}
+
+const Cell* Worksheet::findCell(CellPosition position) const {
+    if (position.row < 1 || position.row > static_cast<int>(rows_.size()))
+        return nullptr;
+    const auto& cells = rows_[static_cast<std::size_t>(position.row - 1)];
+    auto cell = std::lower_bound(cells.begin(), cells.end(), position.column,
+                                 [](const Cell& stored, int column) { return stored.column < column; });
+    return cell != cells.end() && cell->column == position.column ? &*cell : nullptr;
+}
+
+Cell* Worksheet::findCell(CellPosition position) {
+    return const_cast<Cell*>(static_cast<const Worksheet*>(this)->findCell(position));
+}
+
+Cell& Worksheet::cellAt(CellPosition position) {
+    if (position.row < 1 || position.row > sheetRows || position.column < 1 || position.column > sheetColumns)
+        throw std::out_of_range("a cell outside the sheet");
+    if (position.row > static_cast<int>(rows_.size()))
+        rows_.resize(static_cast<std::size_t>(position.row));
+    auto& cells = rows_[static_cast<std::size_t>(position.row - 1)];
+    // Cells mostly arrive left to right: look at the end first.
+    auto cell = !cells.empty() && cells.back().column < position.column
+                    ? cells.end()
+                    : std::lower_bound(cells.begin(), cells.end(), position.column,
+                                       [](const Cell& stored, int column) { return stored.column < column; });
+    if (cell != cells.end() && cell->column == position.column)
+        return *cell;
+    cell = cells.insert(cell, Cell{static_cast<std::uint16_t>(position.column), 0, {}});
+    ++storedCells_;
+    if (firstRow_ == 0) {
+        firstRow_ = lastRow_ = position.row;
+        firstColumn_ = lastColumn_ = position.column;
+    } else {
+        firstRow_ = std::min(firstRow_, position.row);
+        lastRow_ = std::max(lastRow_, position.row);
+        firstColumn_ = std::min(firstColumn_, position.column);
+        lastColumn_ = std::max(lastColumn_, position.column);
+    }
+    return *cell;
+}
+
+const CellValue& Worksheet::value(CellPosition position) const {
+    static const CellValue empty;
+    const Cell* cell = findCell(position);
+    return cell ? cell->value : empty;
+}
+
+void Worksheet::setValue(CellPosition position, CellValue value) {
+    cellAt(position).value = std::move(value);
+    markChanged();
+}
+
+void Worksheet::setBlank(CellPosition position) {
+    cellAt(position).value = CellValue();
+    markChanged();
+}
+
+void Worksheet::clearContents(const CellArea& area) {
+    forEachCellToChange(area, [](Cell& cell) { cell.value = CellValue(); });
+    markChanged();
+}
+
+std::optional<CellArea> Worksheet::usedArea() const {
+    if (firstRow_ == 0)
+        return std::nullopt;
+    return CellArea{firstRow_, firstColumn_, lastRow_, lastColumn_};
+}
+
+CellPosition Worksheet::lastCell() const {
+    if (firstRow_ == 0)
+        return {1, 1};
+    return {lastRow_, lastColumn_};
+}
+
+bool Worksheet::isVerticalAlignment(int alignment) {
+    return alignment == xlTop || alignment == xlCenter || alignment == xlBottom || alignment == xlJustify ||
+           alignment == xlDistributed;
+}
+
+int Worksheet::verticalAlignment(CellPosition position) const {
+    if (const Cell* cell = findCell(position); cell && cell->verticalAlignment != 0)
+        return cell->verticalAlignment;
+    std::int16_t column = columnAlignment_.at(static_cast<std::size_t>(position.column - 1));
+    return column != 0 ? column : sheetAlignment_;
+}
+
+std::optional<int> Worksheet::verticalAlignment(const CellArea& area) const {
+    std::optional<int> shared;
+    bool mixed = false;
+    auto meet = [&](int alignment) {
+        if (!shared)
+            shared = alignment;
+        else if (*shared != alignment)
+            mixed = true;
+    };
+    // Per column: the cells with an alignment of their own, and the column's
+    // (or the sheet's) for the rest of its rows.
+    std::array<int, sheetColumns> ownCounts{};
+    forEachCell(area, [&](CellPosition position, const Cell& cell) {
+        if (cell.verticalAlignment != 0) {
+            meet(cell.verticalAlignment);
+            ++ownCounts[static_cast<std::size_t>(position.column - 1)];
+        }
+    });
+    for (int column = area.firstColumn; column <= area.lastColumn && !mixed; ++column) {
+        if (ownCounts[static_cast<std::size_t>(column - 1)] < area.rows()) {
+            std::int16_t own = columnAlignment_[static_cast<std::size_t>(column - 1)];
+            meet(own != 0 ? own : sheetAlignment_);
+        }
+    }
+    if (mixed)
+        return std::nullopt;
+    return shared;
+}
+
+void Worksheet::setVerticalAlignment(const CellArea& area, int alignment) {
+    if (!isVerticalAlignment(alignment))
+        throw std::invalid_argument("not a vertical alignment");
+    auto value = static_cast<std::int16_t>(alignment);
+    if (area.coversAllRows() && area.coversAllColumns()) {
+        sheetAlignment_ = alignment;
+        columnAlignment_.fill(0);
+        forEachCellToChange(area, [](Cell& cell) { cell.verticalAlignment = 0; });
+    } else if (area.coversAllRows()) {
+        for (int column = area.firstColumn; column <= area.lastColumn; ++column)
+            columnAlignment_[static_cast<std::size_t>(column - 1)] = value;
+        forEachCellToChange(area, [](Cell& cell) { cell.verticalAlignment = 0; });
+    } else {
+        for (int row = area.firstRow; row <= area.lastRow; ++row)
+            for (int column = area.firstColumn; column <= area.lastColumn; ++column)
+                cellAt({row, column}).verticalAlignment = value;
+    }
+    markChanged();
+}
+
+void Worksheet::setColumnWidth(int column, double width) {
+    if (column < 1 || column > sheetColumns)
+        throw std::out_of_range("a column outside the sheet");
+    if (!(width >= 0 && width <= maximumColumnWidth))
+        throw std::invalid_argument("a column width must lie between 0 and 255");
+    columnWidths_[static_cast<std::size_t>(column - 1)] = width;
+    markChanged();
+}
+
+void Worksheet::autoFitColumns(const CellArea& area, const TextWidth& measure) {
+    std::array<double, sheetColumns> widest{};
+    widest.fill(-1);
+    forEachCell(area, [&](CellPosition position, const Cell& cell) {
+        if (cell.value.isEmpty())
+            return;
+        std::u16string text = displayText(cell.value);
+        if (text.empty())
+            return;
+        double& column = widest[static_cast<std::size_t>(position.column - 1)];
+        column = std::max(column, measure(text));
+    });
+    double digit = measure(u"0");
+    if (!(digit > 0))
+        digit = 1;
+    for (int column = area.firstColumn; column <= area.lastColumn; ++column) {
+        double pixels = widest[static_cast<std::size_t>(column - 1)];
+        if (pixels < 0)
+            continue;
+        // Two pixels of air beside the margin that every column has.
+        double width = std::ceil((pixels + 2) / digit * 100) / 100;
+        columnWidths_[static_cast<std::size_t>(column - 1)] = std::min(width, maximumColumnWidth);
+    }
+    markChanged();
+}
+
+} // namespace excel

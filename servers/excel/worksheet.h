@@ -1,0 +1,135 @@
+#pragma once
+
+#include "servers/excel/cell_area.h"
+#include "servers/excel/cell_value.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace excel {
+
+class Workbook;
+
+// Measures a text in the grid's font, in pixels.
+using TextWidth = std::function<double(std::u16string_view)>;
+
+// Column widths are counted in widths of the digit "0" of the grid's font.
+inline constexpr double standardColumnWidth = 8.43;
+inline constexpr double maximumColumnWidth = 255;
+// The pixels a column of `width` takes in the grid: its digits and a margin.
+int columnPixels(double width, double digitPixels);
+
+// A cell that holds a value or a format. A cell without a value still
+// belongs to the used area, as a blank record in a file does.
+struct Cell {
+    std::uint16_t column;
+    std::int16_t verticalAlignment; // 0: the column's or the sheet's
+    CellValue value;
+};
+
+// Why a sheet name cannot be used, or nullopt when it can.
+std::optional<std::string> sheetNameProblem(std::u16string_view name);
+
+// A worksheet of 65,536 rows and 256 columns. Only cells with a value or a
+// format of their own are stored, row by row; settings for the whole sheet
+// or whole columns are kept once, so that they cost in proportion to the
+// stored cells and not to the sheet's size.
+class Worksheet {
+public:
+    explicit Worksheet(std::u16string name);
+    Worksheet(const Worksheet&) = delete;
+    Worksheet& operator=(const Worksheet&) = delete;
+
+    const std::u16string& name() const { return name_; }
+    void setName(std::u16string name);
+    // The workbook it belongs to; null once that workbook is closed.
+    Workbook* workbook() const { return workbook_; }
+
+    // The value of a cell; empty for a cell never set.
+    const CellValue& value(CellPosition position) const;
+    void setValue(CellPosition position, CellValue value);
+    // A cell without a value that still counts for the used area.
+    void setBlank(CellPosition position);
+    // Takes the values out of the area's cells and keeps their formats.
+    void clearContents(const CellArea& area);
+
+    // From the first row and column to the last that hold a cell; nullopt for
+    // a sheet without cells.
+    std::optional<CellArea> usedArea() const;
+    // The cell at the used area's last row and last column; A1 when none.
+    CellPosition lastCell() const;
+    std::size_t storedCells() const { return storedCells_; }
+
+    // Calls visit(position, cell) for the stored cells of the area, row by
+    // row and left to right.
+    template <class Visit> void forEachCell(const CellArea& area, Visit visit) const;
+
+    // xlTop, xlCenter, xlBottom, xlJustify or xlDistributed.
+    int verticalAlignment(CellPosition position) const;
+    // The alignment shared by every cell of the area; nullopt when they differ.
+    std::optional<int> verticalAlignment(const CellArea& area) const;
+    void setVerticalAlignment(const CellArea& area, int alignment);
+    static bool isVerticalAlignment(int alignment);
+
+    double columnWidth(int column) const { return columnWidths_.at(static_cast<std::size_t>(column - 1)); }
+    void setColumnWidth(int column, double width);
+    // Makes each column of the area as wide as the widest text of its cells
+    // within the area's rows; a column without text keeps its width.
+    void autoFitColumns(const CellArea& area, const TextWidth& measure);
+
+    CellPosition activeCell() const { return activeCell_; }
+    void setActiveCell(CellPosition position) { activeCell_ = position; }
+
+private:
+    friend class Workbook;
+
+    Cell* findCell(CellPosition position);
+    const Cell* findCell(CellPosition position) const;
+    // The stored cell, made blank when there is none.
+    Cell& cellAt(CellPosition position);
+    template <class Visit> void forEachCellToChange(const CellArea& area, Visit visit);
+    void markChanged();
+
+    std::u16string name_;
+    Workbook* workbook_ = nullptr;
+    std::vector<std::vector<Cell>> rows_; // rows_[row - 1], each ordered by column
+    std::size_t storedCells_ = 0;
+    int firstRow_ = 0; // 0 while no cell is stored
+    int firstColumn_ = 0;
+    int lastRow_ = 0;
+    int lastColumn_ = 0;
+    int sheetAlignment_;
+    std::array<std::int16_t, sheetColumns> columnAlignment_{}; // 0: the sheet's
+    std::array<double, sheetColumns> columnWidths_;
+    CellPosition activeCell_;
+};
+
+template <class Visit> void Worksheet::forEachCell(const CellArea& area, Visit visit) const {
+    int last = std::min(area.lastRow, static_cast<int>(rows_.size()));
+    for (int row = std::max(area.firstRow, 1); row <= last; ++row) {
+        const auto& cells = rows_[static_cast<std::size_t>(row - 1)];
+        auto cell = std::lower_bound(cells.begin(), cells.end(), area.firstColumn,
+                                     [](const Cell& stored, int column) { return stored.column < column; });
+        for (; cell != cells.end() && cell->column <= area.lastColumn; ++cell)
+            visit(CellPosition{row, cell->column}, *cell);
+    }
+}
+
+template <class Visit> void Worksheet::forEachCellToChange(const CellArea& area, Visit visit) {
+    int last = std::min(area.lastRow, static_cast<int>(rows_.size()));
+    for (int row = std::max(area.firstRow, 1); row <= last; ++row) {
+        auto& cells = rows_[static_cast<std::size_t>(row - 1)];
+        auto cell = std::lower_bound(cells.begin(), cells.end(), area.firstColumn,
+                                     [](const Cell& stored, int column) { return stored.column < column; });
+        for (; cell != cells.end() && cell->column <= area.lastColumn; ++cell)
+            visit(*cell);
+    }
+}
+
+} // namespace excel
