@@ -1,0 +1,82 @@
+// quenlow-com [--new | --running] PROGID STATEMENT...
+//
+// Runs each statement on the application object registered under PROGID and
+// prints its result; see statement_parser.h for what a statement may say.
+
+#include "automation/error.h"
+#include "automation/value_text.h"
+#include "platform/com/apartment.h"
+#include "tools/application_object.h"
+#include "tools/statement_runner.h"
+
+#include <clocale>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int usageExit = 2;
+
+int usage(std::ostream& out, int exitCode) {
+    out << "Usage: quenlow-com [--new | --running] PROGID STATEMENT...\n"
+           "Runs each statement on the automation server's application object and prints its result.\n"
+           "  --new      create a new instance\n"
+           "  --running  use the running instance\n"
+           "Without either: the running instance, else a new one.\n"
+           "A statement is a chain of members, each with optional arguments, positional then named,\n"
+           "or an assignment to the last member of a chain:\n"
+           "  ActiveDocument.Tables.Item(1).Rows.Count\n"
+           "  Documents.Add(Template:=\"normal.dot\", Visible:=True)\n"
+           "  ActiveSheet.Cells(1, 1) = \"x\"\n";
+    return exitCode;
+}
+
+int run(client::Connection connection, const std::string& progId,
+        const std::vector<std::string>& statements) {
+    com::Variant application;
+    try {
+        application = client::applicationObject(progId, connection);
+    } catch (const automation::Error& error) {
+        std::cerr << error.what() << std::endl;
+        return 1;
+    }
+    client::StatementRunner runner(std::move(application));
+    return client::runStatements(runner, statements, std::cout, std::cerr,
+                                 automation::userDecimalSeparator());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    client::Connection connection = client::Connection::RunningElseNew;
+    int next = 1;
+    for (; next < argc && std::strncmp(argv[next], "--", 2) == 0; ++next) {
+        std::string option = argv[next];
+        if (option == "--help")
+            return usage(std::cout, 0);
+        if (option == "--")
+            break;
+        if ((option != "--new" && option != "--running") ||
+            connection != client::Connection::RunningElseNew) {
+            std::cerr << "quenlow-com: unexpected option " << option << "\n";
+            return usage(std::cerr, usageExit);
+        }
+        connection = option == "--new" ? client::Connection::New : client::Connection::Running;
+    }
+    if (next < argc && std::string(argv[next]) == "--")
+        ++next;
+    if (next >= argc) {
+        std::cerr << "quenlow-com: no programmatic identifier given\n";
+        return usage(std::cerr, usageExit);
+    }
+    std::string progId = argv[next++];
+    std::vector<std::string> statements(argv + next, argv + argc);
+
+    com::CoInitialize();
+    int exitCode = run(connection, progId, statements);
+    com::CoUninitialize();
+    return exitCode;
+}
