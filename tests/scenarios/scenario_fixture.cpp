@@ -1,0 +1,111 @@
+#include "scenario_fixture.h"
+
+#include "platform/com/activation.h"
+#include "platform/com/apartment.h"
+#include "platform/com/class_factory.h"
+#include "platform/com/registry.h"
+#include "platform/com/text.h"
+#include "platform/typelib/word_library.h"
+#include "platform/vcl/application.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace testing_support {
+
+namespace {
+int argumentCount = 1;
+char programName[] = "scenario_tests";
+char* arguments[] = {programName, nullptr};
+
+class ApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { application_ = std::make_unique<vcl::Application>(argumentCount, arguments); }
+    void TearDown() override { application_.reset(); }
+
+private:
+    std::unique_ptr<vcl::Application> application_;
+};
+
+[[maybe_unused]] const ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+} // namespace
+
+PrivateRuntime::PrivateRuntime() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quenlow-scenarios.XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a temporary folder");
+    folder_ = pattern;
+    std::filesystem::create_directories(folder_ / "registry");
+    std::filesystem::create_directories(folder_ / "runtime");
+    ::chmod((folder_ / "runtime").c_str(), 0700);
+    ::setenv("QUENLOW_COM_REGISTRY", registry().c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (folder_ / "runtime").c_str(), 1);
+}
+
+PrivateRuntime::~PrivateRuntime() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+ScenarioControls::ScenarioControls() : form(336, 443, "Quenlow", vcl::designPixelsPerInch) {
+    Edit1 = new vcl::Edit(&form, "Edit1", {228, 156, 98, 24}, "text between (a,b)");
+    Image1 = new vcl::Image(&form, "Image1", {7, 208, 52, 27});
+    Image1->setVisible(false);
+    Button9 = new vcl::Button(&form, "Button9", {13, 234, 313, 20}, "Statistics of document");
+    Button10 = new vcl::Button(&form, "Button10", {13, 260, 313, 20}, "Table (Rows and Columns)");
+}
+
+std::string testProgramFolder() {
+    const std::string executable = std::filesystem::read_symlink("/proc/self/exe").string();
+    return executable.substr(0, executable.rfind('/') + 1);
+}
+
+RecordingWordTest::RecordingWordTest() {
+    apartment_ = com::succeeded(com::CoInitialize());
+    com::registerProgId(com::utf16(typelib::word::applicationProgId), typelib::word::applicationClass);
+    registerWord();
+}
+
+RecordingWordTest::~RecordingWordTest() {
+    WordDocument1.Disconnect();
+    WordApplication1.Disconnect();
+    revokeWord();
+    EXPECT_EQ(state->liveObjects, 0) << "references the scenario took were not all released";
+    if (apartment_)
+        com::CoUninitialize();
+}
+
+void RecordingWordTest::registerWord() {
+    auto factory = com::makeClassFactory([this] {
+        ++factoryCreations;
+        return makeRecordingApplication(state);
+    });
+    ASSERT_TRUE(
+        com::succeeded(com::CoRegisterClassObject(typelib::word::applicationClass, factory.get(), &cookie_)));
+}
+
+void RecordingWordTest::revokeWord() {
+    if (cookie_ != 0)
+        com::CoRevokeClassObject(cookie_);
+    cookie_ = 0;
+}
+
+std::vector<std::string> RecordingWordTest::journalFrom(std::size_t from) const {
+    if (from >= state->journal.size())
+        return {};
+    return {state->journal.begin() + static_cast<std::ptrdiff_t>(from), state->journal.end()};
+}
+
+std::string errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return {};
+}
+
+} // namespace testing_support
