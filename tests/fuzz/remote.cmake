@@ -1,0 +1,9 @@
+# The cross-process frame decoder. The codec's own sources are compiled
+# into the fuzzer so that they carry its coverage instrumentation.
+quenlow_fuzzer(remote_frame_fuzzer
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/remote_frame_fuzzer.cpp
+    ${PROJECT_SOURCE_DIR}/platform/com/frame.cpp
+    ${PROJECT_SOURCE_DIR}/platform/com/wire_format.cpp
+  LIBRARIES quenlow_com)
+target_include_directories(remote_frame_fuzzer PRIVATE ${PROJECT_SOURCE_DIR})
