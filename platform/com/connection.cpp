@@ -37,7 +37,7 @@ Connection::~Connection() {
         endpoint_.unwatch(watchKey_, socket_.get());
 }
 
-HRESULT Connection::call(const wire::Message& request, wire::Kind replyKind, wire::Message& reply,
+HRESULT Connection::call(wire::Message request, wire::Kind replyKind, wire::Message& reply,
                          const std::function<bool()>& giveUp) {
     if (!isOpen())
         return lostStatus_;
@@ -108,10 +108,11 @@ HRESULT Connection::send(const wire::Message& message, std::uint32_t callId) {
         }
         if (sent == frame.size())
             return S_OK;
-        output_.clear();
-        outputBegin_ = 0;
+        output_ = std::move(frame);
+        outputBegin_ = sent;
+    } else {
+        output_.insert(output_.end(), frame.begin(), frame.end());
     }
-    output_.insert(output_.end(), frame.begin() + static_cast<std::ptrdiff_t>(sent), frame.end());
     if (output_.size() - outputBegin_ > MAX_QUEUED_OUTPUT) {
         close(RPC_E_DISCONNECTED);
         return lostStatus_;

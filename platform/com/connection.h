@@ -55,7 +55,7 @@ public:
     // Sends `request` and waits, serving whatever comes meanwhile, for its
     // reply of kind `replyKind`; gives up when `giveUp` holds (the
     // connection is then closed and RPC_E_TIMEOUT returned).
-    HRESULT call(const wire::Message& request, wire::Kind replyKind, wire::Message& reply,
+    HRESULT call(wire::Message request, wire::Kind replyKind, wire::Message& reply,
                  const std::function<bool()>& giveUp = {});
     // Sends a frame that has no reply; never waits and never fails.
     void post(const wire::Message& message);

@@ -86,6 +86,8 @@ public:
         elements_ += array.elements().size();
         if (elements_ > MAX_ELEMENTS)
             throw FrameError("arrays of too many elements to be sent", E_OUTOFMEMORY);
+        // Most arrays are of numbers: room for ten bytes an element at once.
+        writer_.reserve(array.elements().size() * 10 + 8 * array.dimensions() + 1);
         writer_.u8(static_cast<std::uint8_t>(array.dimensions()));
         for (const auto& bound : array.bounds()) {
             writer_.i32(bound.lowerBound);
@@ -183,9 +185,14 @@ public:
                 throw FrameError("an array larger than its frame");
         }
         elements_ += total;
+        // Decoded into a vector of their own and moved in whole: cheaper
+        // than assigning each element of the array in turn.
+        std::vector<Variant> elements;
+        elements.reserve(static_cast<std::size_t>(total));
+        for (std::uint64_t i = 0; i < total; ++i)
+            elements.push_back(value(depth + 1));
         SafeArray array(std::move(bounds));
-        for (auto& element : array.elements())
-            element = value(depth + 1);
+        array.elements() = std::move(elements);
         return Variant(std::move(array));
     }
 

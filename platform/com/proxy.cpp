@@ -51,7 +51,7 @@ public:
         wire::Lookup request{manager_.id(), iid_, lcid,
                              std::vector<std::u16string>(names.begin(), names.end())};
         wire::Message reply;
-        HRESULT hr = connection().call(request, wire::Kind::LookupReply, reply);
+        HRESULT hr = connection().call(std::move(request), wire::Kind::LookupReply, reply);
         if (succeeded(hr)) {
             auto& answer = std::get<wire::LookupReply>(reply);
             hr = answer.status;
@@ -111,7 +111,7 @@ public:
             hr = connection().isOpen() ? S_OK : connection().lostStatus();
         } else {
             wire::Message reply;
-            hr = connection().call(request, wire::Kind::InvokeReply, reply);
+            hr = connection().call(std::move(request), wire::Kind::InvokeReply, reply);
             if (succeeded(hr))
                 hr = takeReply(std::get<wire::InvokeReply>(reply), params, result, excepInfo, argumentError);
             else

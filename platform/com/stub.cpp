@@ -32,7 +32,7 @@ void traceServed(Connection& connection, TraceRecord& record, const Stopwatch& s
     connection.tracer()->write(record, connection);
 }
 
-void reply(Connection& connection, std::uint32_t callId, const wire::Message& message) {
+void reply(Connection& connection, std::uint32_t callId, wire::Message message) {
     if (failed(connection.send(message, callId))) {
         // A reply that cannot travel (a result of a kind that has no wire
         // form) fails the call instead.
@@ -88,7 +88,7 @@ void serveLookup(Connection& connection, std::uint32_t callId, wire::Lookup& req
         record.status = answer.status;
         traceServed(connection, record, stopwatch);
     }
-    reply(connection, callId, answer);
+    reply(connection, callId, std::move(answer));
 }
 
 void serveInvoke(Connection& connection, std::uint32_t callId, wire::Invoke& request) {
@@ -153,7 +153,7 @@ void serveInvoke(Connection& connection, std::uint32_t callId, wire::Invoke& req
         traceServed(connection, record, stopwatch);
     }
     if (!oneWay)
-        reply(connection, callId, answer);
+        reply(connection, callId, std::move(answer));
 }
 
 void serveQuery(Connection& connection, std::uint32_t callId, const wire::Query& request) {
@@ -172,7 +172,7 @@ void serveQuery(Connection& connection, std::uint32_t callId, const wire::Query&
         record.status = answer.status;
         traceServed(connection, record, stopwatch);
     }
-    reply(connection, callId, answer);
+    reply(connection, callId, std::move(answer));
 }
 
 void serveRelease(Connection& connection, const wire::Release& request) {
@@ -255,7 +255,7 @@ void serveAdvise(Connection& connection, std::uint32_t callId, const wire::Advis
         record.status = answer.status;
         traceServed(connection, record, stopwatch);
     }
-    reply(connection, callId, answer);
+    reply(connection, callId, std::move(answer));
 }
 
 void serveUnadvise(Connection& connection, std::uint32_t callId, const wire::Unadvise& request) {
@@ -277,7 +277,7 @@ void serveUnadvise(Connection& connection, std::uint32_t callId, const wire::Una
         record.status = answer.status;
         traceServed(connection, record, stopwatch);
     }
-    reply(connection, callId, answer);
+    reply(connection, callId, std::move(answer));
 }
 
 void serveGetConnectionInterface(Connection& connection, std::uint32_t callId,
@@ -288,7 +288,7 @@ void serveGetConnectionInterface(Connection& connection, std::uint32_t callId,
         answer.status = point->GetConnectionInterface(&answer.iid);
     else
         answer.status = entry.disconnected() ? RPC_E_DISCONNECTED : E_NOINTERFACE;
-    reply(connection, callId, answer);
+    reply(connection, callId, std::move(answer));
 }
 
 void serveLockServer(Connection& connection, std::uint32_t callId, const wire::LockServer& request) {
@@ -298,7 +298,7 @@ void serveLockServer(Connection& connection, std::uint32_t callId, const wire::L
         answer.status = factory->LockServer(request.lock);
     else
         answer.status = entry.disconnected() ? RPC_E_DISCONNECTED : E_NOINTERFACE;
-    reply(connection, callId, answer);
+    reply(connection, callId, std::move(answer));
 }
 
 } // namespace

@@ -22,20 +22,22 @@ FrameHeader decodeHeader(std::span<const std::uint8_t> bytes) {
     return header;
 }
 
+// Fields are written and read in the host's order, which is little-endian.
+static_assert(std::endian::native == std::endian::little);
+
+void Writer::append(const void* bytes, std::size_t count) {
+    const auto* first = static_cast<const std::uint8_t*>(bytes);
+    out_.insert(out_.end(), first, first + count);
+}
+
 void Writer::u16(std::uint16_t value) {
-    out_.push_back(static_cast<std::uint8_t>(value));
-    out_.push_back(static_cast<std::uint8_t>(value >> 8));
+    append(&value, 2);
 }
-
 void Writer::u32(std::uint32_t value) {
-    std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                             static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
-    out_.insert(out_.end(), bytes, bytes + 4);
+    append(&value, 4);
 }
-
 void Writer::u64(std::uint64_t value) {
-    u32(static_cast<std::uint32_t>(value));
-    u32(static_cast<std::uint32_t>(value >> 32));
+    append(&value, 8);
 }
 
 void Writer::f32(float value) {
@@ -76,20 +78,21 @@ std::uint8_t Reader::u8() {
 }
 
 std::uint16_t Reader::u16() {
-    const std::uint8_t* at = take(2);
-    return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
+    std::uint16_t value;
+    std::memcpy(&value, take(2), 2);
+    return value;
 }
 
 std::uint32_t Reader::u32() {
-    const std::uint8_t* at = take(4);
-    return std::uint32_t(at[0]) | (std::uint32_t(at[1]) << 8) | (std::uint32_t(at[2]) << 16) |
-           (std::uint32_t(at[3]) << 24);
+    std::uint32_t value;
+    std::memcpy(&value, take(4), 4);
+    return value;
 }
 
 std::uint64_t Reader::u64() {
-    std::uint64_t low = u32();
-    std::uint64_t high = u32();
-    return low | (high << 32);
+    std::uint64_t value;
+    std::memcpy(&value, take(8), 8);
+    return value;
 }
 
 float Reader::f32() {

@@ -65,8 +65,11 @@ public:
     void string(std::u16string_view text);
 
     std::size_t size() const { return out_.size(); }
+    void reserve(std::size_t more) { out_.reserve(out_.size() + more); }
 
 private:
+    void append(const void* bytes, std::size_t count);
+
     std::vector<std::uint8_t>& out_;
 };
 

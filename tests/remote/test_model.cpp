@@ -151,9 +151,11 @@ Variant TestObject::matrix(Arguments& arguments) {
     if (rows < 0 || columns < 0)
         arguments.fail(com::E_INVALIDARG, "needs counts of 0 or more");
     com::SafeArray array({{1, static_cast<std::uint32_t>(rows)}, {1, static_cast<std::uint32_t>(columns)}});
-    auto& elements = array.elements();
-    for (std::size_t i = 0; i < elements.size(); ++i)
-        elements[i] = Variant(static_cast<double>(i) + 0.5);
+    std::vector<Variant> elements;
+    elements.reserve(array.elements().size());
+    for (std::size_t i = 0; i < array.elements().size(); ++i)
+        elements.push_back(Variant(static_cast<double>(i) + 0.5));
+    array.elements() = std::move(elements);
     return Variant(std::move(array));
 }
 

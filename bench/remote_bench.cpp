@@ -1,0 +1,230 @@
+// Cross-process calls, each measured beside the raw Unix socket they ride
+// on: a ping-pong of 64 bytes and a bulk transfer between two processes,
+// then calls on the test server.
+#include "platform/com/activation.h"
+#include "platform/com/registry.h"
+#include "platform/com/unique_fd.h"
+#include "tests/remote/test_model.h"
+
+#include <array>
+#include <benchmark/benchmark.h>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace quenlow::testserver;
+
+constexpr std::size_t PING_BYTES = 64;
+constexpr std::size_t BULK_BYTES = 8u << 20;
+
+bool readAll(int socket, char* into, std::size_t count) {
+    while (count > 0) {
+        ssize_t got = ::read(socket, into, count);
+        if (got <= 0)
+            return false;
+        into += got;
+        count -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool writeAll(int socket, const char* from, std::size_t count) {
+    while (count > 0) {
+        ssize_t sent = ::write(socket, from, count);
+        if (sent <= 0)
+            return false;
+        from += sent;
+        count -= static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
+// A child process on the other end of a socket pair, running `serve` on
+// its end until this side closes.
+class Peer {
+public:
+    template <class Serve> explicit Peer(Serve serve) {
+        int ends[2];
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ends[0]);
+            serve(ends[1]);
+            ::_exit(0);
+        }
+        ::close(ends[1]);
+        socket_.reset(ends[0]);
+    }
+    ~Peer() {
+        socket_.reset();
+        ::waitpid(pid_, nullptr, 0);
+    }
+    int socket() const { return socket_.get(); }
+
+private:
+    pid_t pid_ = 0;
+    com::UniqueFd socket_;
+};
+
+void RawSocketRoundTrip(benchmark::State& state) {
+    Peer peer([](int socket) {
+        std::array<char, PING_BYTES> buffer{};
+        while (readAll(socket, buffer.data(), buffer.size()) &&
+               writeAll(socket, buffer.data(), buffer.size())) {
+        }
+    });
+    std::array<char, PING_BYTES> message{};
+    for (auto _ : state) {
+        if (!writeAll(peer.socket(), message.data(), message.size()) ||
+            !readAll(peer.socket(), message.data(), message.size()))
+            state.SkipWithError("the peer went away");
+    }
+}
+BENCHMARK(RawSocketRoundTrip)->UseRealTime();
+
+void RawSocketBulk(benchmark::State& state) {
+    Peer peer([](int socket) {
+        std::vector<char> buffer(1u << 20);
+        for (;;) {
+            std::size_t received = 0;
+            while (received < BULK_BYTES) {
+                ssize_t got = ::read(socket, buffer.data(), std::min(buffer.size(), BULK_BYTES - received));
+                if (got <= 0)
+                    return;
+                received += static_cast<std::size_t>(got);
+            }
+            char done = 1;
+            if (!writeAll(socket, &done, 1))
+                return;
+        }
+    });
+    std::vector<char> payload(BULK_BYTES, 'x');
+    for (auto _ : state) {
+        char done = 0;
+        if (!writeAll(peer.socket(), payload.data(), payload.size()) || !readAll(peer.socket(), &done, 1))
+            state.SkipWithError("the peer went away");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(BULK_BYTES));
+}
+BENCHMARK(RawSocketBulk)->UseRealTime();
+
+#ifdef QUENLOW_TEST_SERVER
+
+// A registry and a runtime folder of the benchmark's own, with the test
+// server registered in it.
+class TestServerSetting {
+public:
+    TestServerSetting() {
+        char pattern[] = "/tmp/quenlow-bench-XXXXXX";
+        folder_ = ::mkdtemp(pattern);
+        std::filesystem::create_directory(folder_ / "runtime");
+        std::filesystem::permissions(folder_ / "runtime", std::filesystem::perms::owner_all);
+        ::setenv("XDG_RUNTIME_DIR", (folder_ / "runtime").c_str(), 1);
+        ::setenv("QUENLOW_COM_REGISTRY", (folder_ / "registry").c_str(), 1);
+        com::registerLocalServer(TEST_PROGID, TEST_CLSID, QUENLOW_TEST_SERVER);
+    }
+    ~TestServerSetting() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+private:
+    std::filesystem::path folder_;
+};
+
+const TestServerSetting& setting() {
+    static TestServerSetting instance;
+    return instance;
+}
+
+com::ComPtr<com::IDispatch> startServer(benchmark::State& state) {
+    setting();
+    com::ComPtr<com::IDispatch> server;
+    if (com::failed(com::CoCreateInstance(TEST_CLSID, nullptr, com::CLSCTX_LOCAL_SERVER, com::IDispatch::iid,
+                                          server.putVoid())))
+        state.SkipWithError("the test server did not start");
+    return server;
+}
+
+void TypedCall(benchmark::State& state) {
+    auto server = startServer(state);
+    if (!server)
+        return;
+    const com::DispParams none;
+    for (auto _ : state) {
+        com::Variant name;
+        if (server->Invoke(member::Name, com::IID_NULL, 0, com::DISPATCH_PROPERTYGET, none, &name, nullptr,
+                           nullptr) != com::S_OK ||
+            name.string().size() != 7)
+            state.SkipWithError("the call failed");
+        benchmark::DoNotOptimize(name);
+    }
+}
+BENCHMARK(TypedCall)->UseRealTime();
+
+void CallByName(benchmark::State& state) {
+    auto server = startServer(state);
+    if (!server)
+        return;
+    const com::DispParams none;
+    const std::u16string names[] = {u"Name"};
+    for (auto _ : state) {
+        com::DispId id = com::DISPID_UNKNOWN;
+        com::Variant name;
+        com::ExcepInfo exception;
+        if (server->GetIDsOfNames(com::IID_NULL, names, 0, std::span(&id, 1)) != com::S_OK ||
+            server->Invoke(id, com::IID_NULL, 0, com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET, none,
+                           &name, &exception, nullptr) != com::S_OK)
+            state.SkipWithError("the call failed");
+        benchmark::DoNotOptimize(name);
+    }
+}
+BENCHMARK(CallByName)->UseRealTime();
+
+void ArrayTransfer1000x100(benchmark::State& state) {
+    auto server = startServer(state);
+    if (!server)
+        return;
+    com::DispParams size;
+    size.args = {com::Variant(100), com::Variant(1000)};
+    for (auto _ : state) {
+        com::Variant matrix;
+        if (server->Invoke(member::Matrix, com::IID_NULL, 0, com::DISPATCH_METHOD, size, &matrix, nullptr,
+                           nullptr) != com::S_OK ||
+            matrix.array().elements().size() != 100000)
+            state.SkipWithError("the call failed");
+        benchmark::DoNotOptimize(matrix);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 1000 * 100 *
+                            static_cast<std::int64_t>(sizeof(double)));
+}
+BENCHMARK(ArrayTransfer1000x100)->UseRealTime();
+
+void ColdActivation(benchmark::State& state) {
+    setting();
+    const com::DispParams none;
+    for (auto _ : state) {
+        com::ComPtr<com::IDispatch> server;
+        com::Variant name;
+        if (com::failed(com::CoCreateInstance(TEST_CLSID, nullptr, com::CLSCTX_LOCAL_SERVER,
+                                              com::IDispatch::iid, server.putVoid())) ||
+            server->Invoke(member::Name, com::IID_NULL, 0, com::DISPATCH_PROPERTYGET, none, &name, nullptr,
+                           nullptr) != com::S_OK)
+            state.SkipWithError("the server did not start");
+        state.PauseTiming();
+        server = nullptr; // it ends by itself once its last client has gone
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(ColdActivation)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+#endif
+
+} // namespace
