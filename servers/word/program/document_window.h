@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/com/unknown.h"
+
+#include <QMainWindow>
+
+namespace wordserver {
+class Document;
+class DocumentModel;
+} // namespace wordserver
+
+namespace wordprogram {
+
+class PageEditor;
+class WindowActions;
+
+// The window of one open document while Word is visible: the document's
+// engine in an editor at its page's text width, Word's selection as the
+// editor's selection, the document's name and the program's in the title.
+class DocumentWindow final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    DocumentWindow(com::ComPtr<wordserver::Document> document, WindowActions& actions);
+    ~DocumentWindow() override;
+
+    wordserver::Document& document() const { return *document_; }
+    PageEditor& editor() const { return *editor_; }
+
+    // Shows what Word's calls have changed: the selection, the name, the
+    // page's width.
+    void followWord();
+    // Lets go of the document's engine; the document is about to close.
+    void detach();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void showTitle();
+    void showPageWidth();
+    void editorCursorMoved();
+
+    com::ComPtr<wordserver::Document> document_;
+    wordserver::DocumentModel* model_;
+    WindowActions& actions_;
+    PageEditor* editor_;
+    bool following_ = false;
+};
+
+// "name - program": the title of a document's window.
+QString documentWindowTitle(const QString& documentName);
+// The program's name, the title of its window without a document.
+QString programName();
+
+} // namespace wordprogram

@@ -1,0 +1,56 @@
+#include "servers/word/program/unsaved_changes.h"
+
+#include "servers/word/document.h"
+#include "servers/word/document_model.h"
+#include "servers/word/program/document_window.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <exception>
+
+namespace wordprogram {
+
+UnsavedChoice askAboutUnsavedChanges(QWidget* parent, const QString& documentName) {
+    // The window it belongs to may go while it is open (a client closed the
+    // document meanwhile), and takes the box with it.
+    QPointer<QMessageBox> box =
+        new QMessageBox(QMessageBox::Warning, programName(),
+                        QObject::tr("Do you want to save the changes to %1?").arg(documentName),
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box->setDefaultButton(QMessageBox::Save);
+    const int answer = box->exec();
+    delete box.data();
+    switch (answer) {
+    case QMessageBox::Save:
+        return UnsavedChoice::Save;
+    case QMessageBox::Discard:
+        return UnsavedChoice::Discard;
+    default:
+        return UnsavedChoice::Cancel;
+    }
+}
+
+bool saveForPerson(wordserver::Document& document, QWidget* parent) {
+    try {
+        if (!document.model().fullName().isEmpty()) {
+            document.save();
+            return true;
+        }
+        const QString fileName = QFileDialog::getSaveFileName(
+            parent, QObject::tr("Save As"), document.model().name() + QStringLiteral(".doc"),
+            QObject::tr("Word documents (*.doc *.rtf);;Plain text (*.txt)"));
+        if (fileName.isEmpty() || !document.isOpen())
+            return false;
+        const bool text =
+            QFileInfo(fileName).suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0;
+        document.saveTo(fileName, text ? wordserver::FileFormat::Text : wordserver::FileFormat::Rtf);
+        return true;
+    } catch (const std::exception& error) {
+        QMessageBox::critical(parent, programName(), QString::fromUtf8(error.what()));
+        return false;
+    }
+}
+
+} // namespace wordprogram

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace wordserver {
+class Document;
+}
+
+namespace wordprogram {
+
+enum class UnsavedChoice { Save, Discard, Cancel };
+
+// Asks the person what becomes of a document's unsaved changes before it
+// closes, as word processors do.
+UnsavedChoice askAboutUnsavedChanges(QWidget* parent, const QString& documentName);
+
+// Saves the document to its file, or to one the person names when it has
+// none. False when the person cancelled or the save failed (which the
+// person has then been told).
+bool saveForPerson(wordserver::Document& document, QWidget* parent);
+
+} // namespace wordprogram

@@ -1,0 +1,222 @@
+#include "servers/word/program/window_set.h"
+
+#include "platform/com/dispatch.h"
+#include "platform/typelib/word_library.h"
+#include "servers/word/application.h"
+#include "servers/word/document.h"
+#include "servers/word/document_model.h"
+#include "servers/word/program/application_window.h"
+#include "servers/word/program/document_window.h"
+#include "servers/word/selection.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+#include <exception>
+
+namespace wordprogram {
+
+WindowSet::WindowSet(wordserver::Application& application, Asker ask)
+    : application_(application), ask_(std::move(ask)) {}
+
+WindowSet::~WindowSet() {
+    for (DocumentWindow* window : windows_)
+        delete window;
+    delete applicationWindow_;
+}
+
+bool WindowSet::shouldShowWindows() const {
+    return !closed_ && application_.isVisible() && !application_.hasQuit();
+}
+
+std::size_t WindowSet::windowCount() const {
+    return windows_.size() + (applicationWindow_ ? 1 : 0);
+}
+
+DocumentWindow* WindowSet::windowOf(const wordserver::Document& document) const {
+    auto found = std::find_if(windows_.begin(), windows_.end(),
+                              [&](DocumentWindow* window) { return &window->document() == &document; });
+    return found == windows_.end() ? nullptr : *found;
+}
+
+void WindowSet::update() {
+    const bool show = shouldShowWindows();
+    const auto& open = application_.openDocuments();
+    auto stillShown = [&](DocumentWindow* window) {
+        return show && window->document().isVisible() &&
+               std::any_of(open.begin(), open.end(),
+                           [&](const auto& document) { return document.get() == &window->document(); });
+    };
+    for (DocumentWindow* window : std::vector<DocumentWindow*>(windows_))
+        if (!stillShown(window))
+            removeWindow(window);
+    if (show)
+        for (const auto& document : open)
+            if (document->isVisible() && !windowOf(*document)) {
+                auto* window = new DocumentWindow(document, *this);
+                windows_.push_back(window);
+                window->show();
+            }
+
+    if (show && windows_.empty()) {
+        if (!applicationWindow_) {
+            applicationWindow_ = new ApplicationWindow(*this);
+            applicationWindow_->show();
+        }
+    } else {
+        removeApplicationWindow();
+    }
+
+    for (DocumentWindow* window : windows_)
+        window->followWord();
+    const wordserver::Document* active = show ? application_.active() : nullptr;
+    if (active != shownActive_) {
+        shownActive_ = active;
+        if (DocumentWindow* window = active ? windowOf(*active) : nullptr) {
+            window->raise();
+            window->activateWindow();
+        }
+    }
+}
+
+void WindowSet::documentClosing(wordserver::Document& document) {
+    if (DocumentWindow* window = windowOf(document))
+        removeWindow(window);
+    if (shownActive_ == &document)
+        shownActive_ = nullptr;
+}
+
+void WindowSet::closeAll() {
+    closed_ = true;
+    for (DocumentWindow* window : std::vector<DocumentWindow*>(windows_))
+        removeWindow(window);
+    removeApplicationWindow();
+    shownActive_ = nullptr;
+}
+
+void WindowSet::removeWindow(DocumentWindow* window) {
+    windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+    window->detach();
+    window->hide();
+    // It may be the window whose event is being handled.
+    window->deleteLater();
+}
+
+void WindowSet::removeApplicationWindow() {
+    if (!applicationWindow_)
+        return;
+    applicationWindow_->hide();
+    applicationWindow_->deleteLater();
+    applicationWindow_ = nullptr;
+}
+
+void WindowSet::closeWindow(QWidget& window, wordserver::Document* document) {
+    if (isServingCall() || closed_)
+        return;
+    // Asking happens outside the window's own event, in an event loop of
+    // its own, while Word goes on serving its clients.
+    com::ComPtr<wordserver::Document> closing(document);
+    QPointer<QWidget> parent(&window);
+    QTimer::singleShot(0, this, [this, closing, parent] { personCloses(closing.get(), parent.data()); });
+}
+
+void WindowSet::personCloses(wordserver::Document* document, QWidget* parent) {
+    if (!shouldShowWindows())
+        return;
+    if (windowCount() > 1 && document && document->isOpen()) {
+        if (!settleUnsavedChanges(*document, parent))
+            return;
+        if (document->isOpen() && !application_.hasQuit())
+            application_.closeDocument(*document);
+        update();
+        return;
+    }
+    // Closing the last window ends Word.
+    personQuits(parent);
+}
+
+void WindowSet::personQuits(QWidget* parent) {
+    std::vector<com::ComPtr<wordserver::Document>> open = application_.openDocuments();
+    QPointer<QWidget> asking(parent);
+    for (const auto& document : open) {
+        if (!document->isOpen())
+            continue;
+        QWidget* window = windowOf(*document);
+        if (!settleUnsavedChanges(*document, window ? window : asking.data()))
+            return;
+        if (!shouldShowWindows())
+            return;
+    }
+    application_.quitApplication(false);
+}
+
+bool WindowSet::settleUnsavedChanges(wordserver::Document& document, QWidget* parent) {
+    if (!document.isOpen() || document.model().isSaved())
+        return true;
+    com::ComPtr<wordserver::Document> asked(&document);
+    const UnsavedChoice choice = ask_(parent, document.model().name());
+    // Word went on serving while the person thought: the document or Word
+    // itself may be gone.
+    if (!asked->isOpen() || !shouldShowWindows())
+        return choice != UnsavedChoice::Cancel;
+    switch (choice) {
+    case UnsavedChoice::Save:
+        return saveForPerson(*asked, parent);
+    case UnsavedChoice::Discard:
+        return true;
+    case UnsavedChoice::Cancel:
+        return false;
+    }
+    return false;
+}
+
+void WindowSet::documentActivated(wordserver::Document& document) {
+    if (isServingCall() || !document.isOpen())
+        return;
+    shownActive_ = &document;
+    application_.activate(document);
+}
+
+void WindowSet::pasteInto(wordserver::Document& document) {
+    if (isServingCall() || !document.isOpen())
+        return;
+    auto selection = com::makeObject<wordserver::Selection>(com::ComPtr<wordserver::Document>(&document));
+    com::DispParams none;
+    com::Variant result;
+    const com::HRESULT hr = selection->Invoke(typelib::word::selection.idOf("Paste"), com::IID_NULL, 0,
+                                              com::DISPATCH_METHOD, none, &result, nullptr, nullptr);
+    if (com::failed(hr))
+        QApplication::beep();
+    update();
+}
+
+void WindowSet::openFile(QWidget& parent) {
+    QPointer<QWidget> asking(&parent);
+    const QString fileName = QFileDialog::getOpenFileName(&parent, tr("Open"), QString(),
+                                                          tr("Documents (*.doc *.rtf *.txt);;All files (*)"));
+    if (fileName.isEmpty() || !shouldShowWindows())
+        return;
+    try {
+        application_.openFile(fileName, wordserver::OpenOptions{});
+    } catch (const std::exception& error) {
+        QMessageBox::critical(asking.data(), programName(), QString::fromUtf8(error.what()));
+    }
+    update();
+}
+
+void WindowSet::save(wordserver::Document& document, QWidget& parent) {
+    if (document.isOpen())
+        saveForPerson(document, &parent);
+    update();
+}
+
+void WindowSet::quit() {
+    if (isServingCall() || !shouldShowWindows())
+        return;
+    QTimer::singleShot(0, this, [this] { personQuits(nullptr); });
+}
+
+} // namespace wordprogram
