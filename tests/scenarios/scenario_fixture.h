@@ -51,7 +51,7 @@ std::string testProgramFolder();
 // components. On tear-down the components are disconnected and every
 // object the stand-in handed out must have been released.
 class RecordingWordTest : public ::testing::Test {
-protected:
+public:
     RecordingWordTest();
     ~RecordingWordTest() override;
 
