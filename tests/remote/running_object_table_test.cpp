@@ -22,7 +22,9 @@ int entriesOnDisk(const std::filesystem::path& runtime) {
 
 int runningPid() {
     com::ComPtr<com::IUnknown> running;
-    if (com::failed(com::GetActiveObject(TEST_CLSID, running.put())))
+    com::HRESULT hr = com::GetActiveObject(TEST_CLSID, running.put());
+    EXPECT_EQ(hr, com::S_OK) << com::systemMessage(hr);
+    if (com::failed(hr))
         return 0;
     auto object = running.query<com::IDispatch>();
     return object ? get(object.get(), member::Pid).i4() : 0;

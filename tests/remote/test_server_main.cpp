@@ -46,9 +46,10 @@ int serve(int argc, char** argv, bool running) {
         exitCode = code;
         server.stop();
     });
-    // An invisible server that nobody holds and that holds nothing of its own ends.
+    // An invisible server that nobody holds and that holds nothing of its
+    // own ends; one started to be the running object serves until told.
     server.onLastClientGone([&] {
-        if (activeRegistrations() == 0)
+        if (!running && activeRegistrations() == 0)
             server.stop();
     });
     com::ComPtr<TestObject> object;
