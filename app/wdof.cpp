@@ -1,6 +1,17 @@
 #include "app/wdof.h"
 
 #include "platform/vcl/events.h"
+#include "scenarios/word/document_statistics.h"
+#include "scenarios/word/find_and_select_word.h"
+#include "scenarios/word/launch_word.h"
+#include "scenarios/word/new_document_by_late_binding.h"
+#include "scenarios/word/open_document.h"
+#include "scenarios/word/page_setup.h"
+#include "scenarios/word/picture_in_frame.h"
+#include "scenarios/word/picture_through_clipboard.h"
+#include "scenarios/word/search_and_replace.h"
+#include "scenarios/word/table_rows_and_columns.h"
+#include "scenarios/word/text_ranges.h"
 
 #include <QIcon>
 #include <QPixmap>
@@ -43,9 +54,9 @@ TForm1::TForm1() : vcl::Form(336, 443, "Quenlow") {
     // Image1 lies under Button8; being hidden, it never shows.
     Image1->lower();
 
-    // The server components: WordApplication1, WordDocument1 and XLApp are
-    // created here with AutoConnect False, ConnectKind ckRunningOrNew and
-    // AutoQuit False, none of them connected (platform/oleserver).
+    // The server components WordApplication1, WordDocument1 and XLApp are
+    // members: AutoConnect False, ConnectKind ckRunningOrNew, AutoQuit False,
+    // none of them connected until a handler uses it.
 
     setTabOrder({Button1, Button2, Button4, Button5, Button6, Button7, Button8, Button9, Button10, Edit1,
                  Button14, Button11, StringGrid1, Button13, Button15});
@@ -68,32 +79,56 @@ TForm1::TForm1() : vcl::Form(336, 443, "Quenlow") {
 
 // The click handlers run the scenarios of scenarios/word and scenarios/excel.
 
-void TForm1::Button1Click(QObject*) {}
+void TForm1::Button1Click(QObject*) {
+    scenarios::Button1Click(WordApplication1, WordDocument1);
+}
 
 void TForm1::FormClose(QObject*, vcl::CloseAction& action) {
-    // WordDocument1, then WordApplication1, are disconnected here.
+    // Word is let go of but not asked to quit: it keeps running as it is.
+    WordDocument1.Disconnect();
+    WordApplication1.Disconnect();
     action = vcl::CloseAction::Free;
 }
 
-void TForm1::Button2Click(QObject*) {}
+void TForm1::Button2Click(QObject*) {
+    scenarios::Button2Click();
+}
 
-void TForm1::Button4Click(QObject*) {}
+void TForm1::Button4Click(QObject*) {
+    scenarios::Button4Click(WordApplication1, WordDocument1);
+}
 
-void TForm1::Button5Click(QObject*) {}
+void TForm1::Button5Click(QObject*) {
+    scenarios::Button5Click(WordApplication1, WordDocument1);
+}
 
-void TForm1::Button6Click(QObject*) {}
+void TForm1::Button6Click(QObject*) {
+    scenarios::Button6Click(WordApplication1, WordDocument1, *Edit1);
+}
 
-void TForm1::Button7Click(QObject*) {}
+void TForm1::Button7Click(QObject*) {
+    scenarios::Button7Click(WordApplication1, WordDocument1);
+}
 
-void TForm1::Button8Click(QObject*) {}
+void TForm1::Button8Click(QObject*) {
+    scenarios::Button8Click(WordApplication1, WordDocument1, *Image1);
+}
 
-void TForm1::Button14Click(QObject*) {}
+void TForm1::Button14Click(QObject*) {
+    scenarios::Button14Click(WordApplication1, WordDocument1, *Image1);
+}
 
-void TForm1::Button9Click(QObject*) {}
+void TForm1::Button9Click(QObject*) {
+    scenarios::Button9Click(WordApplication1, WordDocument1, *Button9);
+}
 
-void TForm1::Button10Click(QObject*) {}
+void TForm1::Button10Click(QObject*) {
+    scenarios::Button10Click(WordApplication1, WordDocument1, *Button10);
+}
 
-void TForm1::Button11Click(QObject*) {}
+void TForm1::Button11Click(QObject*) {
+    scenarios::Button11Click(WordApplication1);
+}
 
 void TForm1::Button13Click(QObject*) {}
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/oleserver/excel_application.h"
+#include "platform/oleserver/word_application.h"
+#include "platform/oleserver/word_document.h"
 #include "platform/vcl/bevel.h"
 #include "platform/vcl/button.h"
 #include "platform/vcl/edit.h"
@@ -18,8 +21,8 @@ public:
     TForm1();
 
     vcl::Button* Button1;
-    // WordApplication1 (TWordApplication, platform/oleserver) goes here.
-    // WordDocument1 (TWordDocument, platform/oleserver) goes here.
+    oleserver::WordApplication WordApplication1;
+    oleserver::WordDocument WordDocument1;
     vcl::Button* Button2;
     vcl::Button* Button4;
     vcl::Button* Button5;
@@ -38,7 +41,7 @@ public:
     vcl::StringGrid* StringGrid1;
     vcl::Button* Button13;
     vcl::Button* Button15;
-    // XLApp (TExcelApplication, platform/oleserver) goes here.
+    oleserver::ExcelApplication XLApp;
 
     void Button1Click(QObject* sender);
     void FormClose(QObject* sender, vcl::CloseAction& action);
