@@ -1,0 +1,35 @@
+#include "platform/typelib/word_library.h"
+
+#include <array>
+
+namespace typelib::word {
+
+namespace {
+constexpr std::array<const com::InterfaceInfo*, 23> allInterfaces = {
+    &application,    &documents,
+    &document,       &range,
+    &find,           &selection,
+    &font,           &pageSetup,
+    &options,        &tables,
+    &table,          &rows,
+    &columns,        &row,
+    &column,         &cell,
+    &shading,        &frames,
+    &frame,          &bookmarks,
+    &bookmark,       &applicationEvents,
+    &documentEvents,
+};
+} // namespace
+
+std::span<const com::InterfaceInfo* const> interfaces() {
+    return allInterfaces;
+}
+
+const com::InterfaceInfo* findInterface(const com::Guid& iid) {
+    for (const auto* info : allInterfaces)
+        if (info->iid == iid)
+            return info;
+    return nullptr;
+}
+
+} // namespace typelib::word

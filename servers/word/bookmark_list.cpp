@@ -1,0 +1,102 @@
+#include "servers/word/bookmark_list.h"
+
+#include <QTextDocument>
+#include <algorithm>
+#include <stdexcept>
+
+namespace wordserver {
+
+namespace {
+constexpr int maximumNameLength = 40;
+constexpr int sortByName = 0;
+constexpr int sortByLocation = 1;
+} // namespace
+
+BookmarkList::BookmarkList(QTextDocument& document) : document_(document) {}
+
+QString BookmarkList::nameProblem(const QString& name) {
+    if (name.isEmpty())
+        return QStringLiteral("a bookmark needs a name");
+    if (name.size() > maximumNameLength)
+        return QStringLiteral("a bookmark's name has at most %1 characters").arg(maximumNameLength);
+    if (!name.front().isLetter() && name.front() != u'_')
+        return QStringLiteral("a bookmark's name starts with a letter");
+    for (QChar character : name)
+        if (!character.isLetterOrNumber() && character != u'_')
+            return QStringLiteral("a bookmark's name holds only letters, digits and underscores");
+    return {};
+}
+
+void BookmarkList::add(const QString& name, int start, int end) {
+    if (QString problem = nameProblem(name); !problem.isEmpty())
+        throw std::invalid_argument(
+            QStringLiteral("\"%1\" is not a valid bookmark name: %2").arg(name, problem).toStdString());
+    addAsRead(name, start, end);
+}
+
+void BookmarkList::addAsRead(const QString& name, int start, int end) {
+    if (Entry* existing = findEntry(name)) {
+        existing->name = name;
+        existing->range->set(start, end);
+        return;
+    }
+    entries_.push_back({name, std::make_unique<TrackedRange>(document_, start, end)});
+}
+
+BookmarkList::Entry* BookmarkList::findEntry(const QString& name) {
+    for (auto& entry : entries_)
+        if (entry.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &entry;
+    return nullptr;
+}
+
+const BookmarkList::Entry* BookmarkList::entry(const QString& name) const {
+    return const_cast<BookmarkList*>(this)->findEntry(name);
+}
+
+bool BookmarkList::exists(const QString& name) const {
+    return entry(name) != nullptr;
+}
+
+const TrackedRange* BookmarkList::find(const QString& name) const {
+    const Entry* found = entry(name);
+    return found ? found->range.get() : nullptr;
+}
+
+void BookmarkList::remove(const QString& name) {
+    std::erase_if(entries_,
+                  [&](const Entry& entry) { return entry.name.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+void BookmarkList::setDefaultSorting(int sorting) {
+    if (sorting != sortByName && sorting != sortByLocation)
+        throw std::invalid_argument("the sorting is 0 (by name) or 1 (by location), not " +
+                                    std::to_string(sorting));
+    defaultSorting_ = sorting;
+}
+
+std::vector<const BookmarkList::Entry*> BookmarkList::all() const {
+    std::vector<const Entry*> result;
+    for (const auto& entry : entries_)
+        result.push_back(&entry);
+    return result;
+}
+
+std::vector<const BookmarkList::Entry*> BookmarkList::listed() const {
+    std::vector<const Entry*> result;
+    for (const auto& entry : entries_)
+        if (showHidden_ || !entry.name.startsWith(u'_'))
+            result.push_back(&entry);
+    if (defaultSorting_ == sortByLocation)
+        std::stable_sort(result.begin(), result.end(), [](const Entry* left, const Entry* right) {
+            return std::pair(left->range->start(), left->range->end()) <
+                   std::pair(right->range->start(), right->range->end());
+        });
+    else
+        std::stable_sort(result.begin(), result.end(), [](const Entry* left, const Entry* right) {
+            return left->name.compare(right->name, Qt::CaseInsensitive) < 0;
+        });
+    return result;
+}
+
+} // namespace wordserver

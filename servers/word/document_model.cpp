@@ -1,0 +1,238 @@
+#include "servers/word/document_model.h"
+
+#include "servers/word/layout_units.h"
+#include "servers/word/text_marks.h"
+
+#include <QFileInfo>
+#include <QFont>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextFrame>
+#include <QTextImageFormat>
+#include <QTextTable>
+#include <QUrl>
+#include <algorithm>
+#include <stdexcept>
+
+namespace wordserver {
+
+namespace {
+
+// What holds a position: the main text, a frame, or one cell of a table.
+struct Container {
+    const QTextFrame* frame = nullptr;
+    int cell = -1;
+    friend bool operator==(const Container&, const Container&) = default;
+};
+
+Container containerAt(const QTextDocument& document, int position) {
+    QTextCursor cursor(const_cast<QTextDocument*>(&document));
+    cursor.setPosition(position);
+    Container container{cursor.currentFrame(), -1};
+    if (auto* table = qobject_cast<QTextTable*>(cursor.currentFrame())) {
+        QTextTableCell cell = table->cellAt(position);
+        if (cell.isValid())
+            container.cell = cell.row() * table->columns() + cell.column();
+    }
+    return container;
+}
+
+} // namespace
+
+QTextCharFormat textFormatOnly(const QTextCharFormat& format) {
+    QTextCharFormat result;
+    const auto properties = format.properties();
+    for (auto property = properties.begin(); property != properties.end(); ++property) {
+        int id = property.key();
+        if ((id >= QTextFormat::FirstFontProperty && id < QTextFormat::IsAnchor) ||
+            id == QTextFormat::ForegroundBrush)
+            result.setProperty(id, property.value());
+    }
+    return result;
+}
+
+DocumentModel::DocumentModel(QObject* parent)
+    : QObject(parent), bookmarks_(engine_), selection_(engine_, 0, 0) {
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPointSizeF(12.0);
+    engine_.setDefaultFont(font);
+    engine_.setModified(false);
+}
+
+DocumentModel::~DocumentModel() = default;
+
+int DocumentModel::clamp(int position) const {
+    return std::clamp(position, 0, end());
+}
+
+QString DocumentModel::text(int start, int end) const {
+    start = clamp(start);
+    end = std::clamp(end, start, this->end());
+    QString result;
+    result.reserve(end - start);
+    for (QTextBlock block = engine_.findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        const int blockStart = block.position();
+        const int separator = blockStart + block.length() - 1;
+        const QString content = block.text();
+        for (int position = std::max(start, blockStart); position < std::min(end, separator); ++position)
+            result += readable(content.at(position - blockStart));
+        if (separator >= start && separator < end)
+            result += readable(engine_.characterAt(separator));
+    }
+    return result;
+}
+
+QTextCharFormat DocumentModel::formatBefore(int position) const {
+    QTextCursor cursor(const_cast<QTextDocument*>(&engine_));
+    cursor.setPosition(clamp(position));
+    return textFormatOnly(cursor.charFormat());
+}
+
+std::vector<QTextCharFormat> DocumentModel::formats(int start, int end) const {
+    std::vector<QTextCharFormat> result;
+    for (QTextBlock block = engine_.findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            QTextFragment piece = fragment.fragment();
+            if (piece.position() + piece.length() <= start || piece.position() >= end)
+                continue;
+            QTextCharFormat format = piece.charFormat();
+            if (format.isImageFormat())
+                continue;
+            result.push_back(format);
+        }
+    }
+    return result;
+}
+
+void DocumentModel::requireSameContainer(int start, int end) const {
+    if (containerAt(engine_, start) != containerAt(engine_, end))
+        throw std::invalid_argument("the range " + std::to_string(start) + " to " + std::to_string(end) +
+                                    " crosses the boundary of a table, a cell or a frame");
+}
+
+int DocumentModel::insertText(int position, const QString& text, const QTextCharFormat& format) {
+    QTextCursor cursor(&engine_);
+    cursor.setPosition(clamp(position));
+    cursor.insertText(engineText(text), textFormatOnly(format));
+    return cursor.position();
+}
+
+void DocumentModel::removeText(int start, int end) {
+    start = clamp(start);
+    end = std::clamp(end, start, this->end());
+    if (start == end)
+        return;
+    requireSameContainer(start, end);
+    QTextCursor cursor(&engine_);
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
+int DocumentModel::replaceText(int start, int end, const QString& text, const QTextCharFormat& format) {
+    start = clamp(start);
+    end = std::clamp(end, start, this->end());
+    requireSameContainer(start, end);
+    QTextCursor cursor(&engine_);
+    cursor.beginEditBlock();
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.insertText(engineText(text), textFormatOnly(format));
+    cursor.endEditBlock();
+    return cursor.position();
+}
+
+void DocumentModel::mergeFormat(int start, int end, const QTextCharFormat& format) {
+    start = clamp(start);
+    end = std::clamp(end, start, this->end());
+    if (start == end)
+        return;
+    QTextCursor cursor(&engine_);
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.mergeCharFormat(format);
+}
+
+QString DocumentModel::addPicture(const QImage& image, QByteArray data, QByteArray kind) {
+    QString name = QStringLiteral("picture%1.%2").arg(nextPicture_++).arg(QString::fromLatin1(kind));
+    engine_.addResource(QTextDocument::ImageResource, QUrl(name), image);
+    pictures_[name] = Picture{image, std::move(data), std::move(kind)};
+    return name;
+}
+
+const Picture* DocumentModel::picture(const QString& name) const {
+    auto found = pictures_.find(name);
+    return found == pictures_.end() ? nullptr : &found->second;
+}
+
+int DocumentModel::insertPicture(int start, int end, const QString& name, QSizeF points) {
+    start = clamp(start);
+    end = std::clamp(end, start, this->end());
+    requireSameContainer(start, end);
+    QTextImageFormat format;
+    format.merge(formatBefore(start));
+    format.setName(name);
+    format.setWidth(toLayout(points.width()));
+    format.setHeight(toLayout(points.height()));
+    QTextCursor cursor(&engine_);
+    cursor.beginEditBlock();
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.insertImage(format);
+    cursor.endEditBlock();
+    return cursor.position();
+}
+
+void DocumentModel::select(int start, int end) {
+    selection_.set(start, end);
+    typingFormat_.reset();
+    emit selectionChanged();
+}
+
+QTextCharFormat DocumentModel::typingFormat() const {
+    int start = selection_.start();
+    int end = selection_.end();
+    if (start == end && typingFormat_ && typingFormatPosition_ == start)
+        return *typingFormat_;
+    if (start != end) {
+        auto within = formats(start, end);
+        if (!within.empty())
+            return textFormatOnly(within.front());
+    }
+    return formatBefore(start);
+}
+
+void DocumentModel::setTypingFormat(const QTextCharFormat& format) {
+    typingFormat_ = textFormatOnly(format);
+    typingFormatPosition_ = selection_.start();
+}
+
+void DocumentModel::typeText(const QString& text) {
+    QTextCharFormat format = typingFormat();
+    int end = replaceText(selection_.start(), selection_.end(), text, format);
+    select(end, end);
+}
+
+void DocumentModel::setPageSettings(const PageSettings& settings) {
+    if (settings == page_)
+        return;
+    page_ = settings;
+    markChanged();
+    emit pageSettingsChanged();
+}
+
+void DocumentModel::setFile(const QString& fullName) {
+    fullName_ = fullName;
+    name_ = QFileInfo(fullName).fileName();
+}
+
+void DocumentModel::setUntitledName(const QString& name) {
+    fullName_.clear();
+    name_ = name;
+}
+
+} // namespace wordserver

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <vector>
+
+class QTextDocument;
+class QTextFrame;
+class QTextFrameFormat;
+
+namespace wordserver {
+
+class DocumentModel;
+
+// A frame's measures in points, kept exactly as set; 0 for the width or
+// the height means "as the content needs". Positions are measured from the
+// top-left corner of the page's text area.
+struct FrameSettings {
+    double width = 0.0;
+    double height = 0.0;
+    double horizontalPosition = 0.0;
+    double verticalPosition = 0.0;
+    double horizontalDistanceFromText = 9.0;
+    double verticalDistanceFromText = 0.0;
+
+    friend bool operator==(const FrameSettings&, const FrameSettings&) = default;
+};
+
+// The document's frames (not tables) in document order.
+std::vector<QTextFrame*> documentFrames(const QTextDocument& document);
+// The innermost frame holding `position`, or null.
+QTextFrame* frameAt(const QTextDocument& document, int position);
+bool isWordFrame(const QTextFrame& frame);
+
+// Puts the paragraphs that [start, end) touches into a new frame.
+QTextFrame* addFrame(DocumentModel& model, int start, int end, const FrameSettings& settings = {});
+
+FrameSettings frameSettings(const QTextFrame& frame);
+// The engine's format for a frame with these settings.
+QTextFrameFormat wordFrameFormat(const FrameSettings& settings);
+// Stores the settings and has the engine draw the frame as near as it can:
+// floated at the left with the position and distances as its margins.
+void applyFrameSettings(QTextFrame& frame, const FrameSettings& settings);
+
+// The frame's content: from its first position to its end mark.
+int frameContentStart(const QTextFrame& frame);
+int frameContentEnd(const QTextFrame& frame);
+
+} // namespace wordserver

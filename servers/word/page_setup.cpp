@@ -1,0 +1,110 @@
+#include "servers/word/page_setup.h"
+
+#include "platform/typelib/word_library.h"
+#include "servers/word/com_values.h"
+#include "servers/word/document.h"
+#include "servers/word/document_model.h"
+
+#include <cmath>
+#include <utility>
+
+namespace wordserver {
+
+namespace {
+// 22 inches: the largest sheet a page setup takes.
+constexpr double largestLength = 1584.0;
+constexpr double smallestPage = 1.0;
+} // namespace
+
+PageSetup::PageSetup(com::ComPtr<Document> document)
+    : DispatchObject(typelib::word::pageSetup), document_(std::move(document)) {}
+
+PageSetup::~PageSetup() = default;
+
+std::span<const PageSetup::Binding> PageSetup::bindings() {
+    using typelib::word::pageSetup;
+    static const Binding table[] = {
+        {pageSetup.idOf("PageWidth"), &PageSetup::pageWidth, &PageSetup::putPageWidth},
+        {pageSetup.idOf("PageHeight"), &PageSetup::pageHeight, &PageSetup::putPageHeight},
+        {pageSetup.idOf("Orientation"), &PageSetup::orientation, &PageSetup::putOrientation},
+        {pageSetup.idOf("TopMargin"), &PageSetup::topMargin, &PageSetup::putTopMargin},
+        {pageSetup.idOf("BottomMargin"), &PageSetup::bottomMargin, &PageSetup::putBottomMargin},
+        {pageSetup.idOf("LeftMargin"), &PageSetup::leftMargin, &PageSetup::putLeftMargin},
+        {pageSetup.idOf("RightMargin"), &PageSetup::rightMargin, &PageSetup::putRightMargin},
+    };
+    return table;
+}
+
+const PageSettings& PageSetup::settings() const {
+    return document_->model().pageSettings();
+}
+
+void PageSetup::change(com::Arguments& arguments, double PageSettings::*length, bool isPageSize) {
+    const double value = arguments.putSingle();
+    const double smallest = isPageSize ? smallestPage : 0.0;
+    if (!std::isfinite(value) || value < smallest || value > largestLength)
+        arguments.fail(com::E_INVALIDARG, "was given " + std::to_string(value) + " points; it takes " +
+                                              (isPageSize ? "1" : "0") + " to 1584 points (22 inches)");
+    PageSettings changed = settings();
+    changed.*length = value;
+    document_->model().setPageSettings(changed);
+}
+
+com::Variant PageSetup::pageWidth(com::Arguments&) {
+    return singleValue(settings().pageWidth);
+}
+void PageSetup::putPageWidth(com::Arguments& arguments) {
+    change(arguments, &PageSettings::pageWidth, true);
+}
+com::Variant PageSetup::pageHeight(com::Arguments&) {
+    return singleValue(settings().pageHeight);
+}
+void PageSetup::putPageHeight(com::Arguments& arguments) {
+    change(arguments, &PageSettings::pageHeight, true);
+}
+com::Variant PageSetup::topMargin(com::Arguments&) {
+    return singleValue(settings().topMargin);
+}
+void PageSetup::putTopMargin(com::Arguments& arguments) {
+    change(arguments, &PageSettings::topMargin, false);
+}
+com::Variant PageSetup::bottomMargin(com::Arguments&) {
+    return singleValue(settings().bottomMargin);
+}
+void PageSetup::putBottomMargin(com::Arguments& arguments) {
+    change(arguments, &PageSettings::bottomMargin, false);
+}
+com::Variant PageSetup::leftMargin(com::Arguments&) {
+    return singleValue(settings().leftMargin);
+}
+void PageSetup::putLeftMargin(com::Arguments& arguments) {
+    change(arguments, &PageSettings::leftMargin, false);
+}
+com::Variant PageSetup::rightMargin(com::Arguments&) {
+    return singleValue(settings().rightMargin);
+}
+void PageSetup::putRightMargin(com::Arguments& arguments) {
+    change(arguments, &PageSettings::rightMargin, false);
+}
+
+com::Variant PageSetup::orientation(com::Arguments&) {
+    return com::Variant(settings().orientation);
+}
+
+void PageSetup::putOrientation(com::Arguments& arguments) {
+    using namespace typelib::word::constants;
+    const int orientation = arguments.putInteger();
+    if (orientation != wdOrientPortrait && orientation != wdOrientLandscape)
+        arguments.fail(com::E_INVALIDARG, "was given " + std::to_string(orientation) +
+                                              "; it takes 0 (portrait) or 1 (landscape)");
+    PageSettings changed = settings();
+    changed.orientation = orientation;
+    // A sheet turns only when its shape does not already suit the orientation.
+    const bool wide = changed.pageWidth > changed.pageHeight;
+    const bool tall = changed.pageHeight > changed.pageWidth;
+    if ((orientation == wdOrientLandscape && tall) || (orientation == wdOrientPortrait && wide))
+        std::swap(changed.pageWidth, changed.pageHeight);
+    document_->model().setPageSettings(changed);
+}
+
+} // namespace wordserver

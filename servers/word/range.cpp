@@ -1,0 +1,159 @@
+#include "servers/word/range.h"
+
+#include "platform/typelib/word_library.h"
+#include "servers/word/com_values.h"
+#include "servers/word/document.h"
+#include "servers/word/document_model.h"
+#include "servers/word/find.h"
+#include "servers/word/font.h"
+#include "servers/word/tracked_range.h"
+
+namespace wordserver {
+
+Range::Range(com::ComPtr<Document> document, int start, int end)
+    : DispatchObject(typelib::word::range), document_(std::move(document)),
+      bounds_(std::make_unique<TrackedRange>(document_->model().engine(), start, end)) {}
+
+Range::~Range() = default;
+
+std::span<const Range::Binding> Range::bindings() {
+    using typelib::word::range;
+    static const Binding table[] = {
+        {range.idOf("Text"), &Range::text, &Range::putText},
+        {range.idOf("Start"), &Range::start, &Range::putStart},
+        {range.idOf("End"), &Range::end, &Range::putEnd},
+        {range.idOf("Find"), &Range::find},
+        {range.idOf("Font"), &Range::font},
+        {range.idOf("Select"), &Range::select},
+        {range.idOf("InsertAfter"), &Range::insertAfter},
+        {range.idOf("InsertBefore"), &Range::insertBefore},
+        {range.idOf("Collapse"), &Range::collapse},
+    };
+    return table;
+}
+
+DocumentModel& Range::model() const {
+    return document_->model();
+}
+
+int Range::startPosition() const {
+    model();
+    return bounds_->start();
+}
+
+int Range::endPosition() const {
+    model();
+    return bounds_->end();
+}
+
+void Range::setBounds(int start, int end) {
+    model();
+    bounds_->set(start, end);
+}
+
+com::Variant Range::text(com::Arguments&) {
+    return textValue(model().text(startPosition(), endPosition()));
+}
+
+void Range::putText(com::Arguments& arguments) {
+    DocumentModel& content = model();
+    const int start = startPosition();
+    const int end = content.replaceText(start, endPosition(), toQString(arguments.putText()),
+                                        content.formatBefore(start));
+    bounds_->set(start, end);
+}
+
+com::Variant Range::start(com::Arguments&) {
+    return com::Variant(startPosition());
+}
+
+void Range::putStart(com::Arguments& arguments) {
+    const int start = model().clamp(arguments.putInteger());
+    setBounds(start, std::max(start, endPosition()));
+}
+
+com::Variant Range::end(com::Arguments&) {
+    return com::Variant(endPosition());
+}
+
+void Range::putEnd(com::Arguments& arguments) {
+    const int end = model().clamp(arguments.putInteger());
+    setBounds(std::min(startPosition(), end), end);
+}
+
+com::Variant Range::find(com::Arguments&) {
+    model();
+    return objectValue(com::makeObject<Find>(com::ComPtr<Range>(this)));
+}
+
+com::Variant Range::font(com::Arguments&) {
+    model();
+    return objectValue(com::makeObject<Font>(document_, com::ComPtr<Range>(this)));
+}
+
+com::Variant Range::select(com::Arguments&) {
+    model().select(startPosition(), endPosition());
+    return {};
+}
+
+com::Variant Range::insertAfter(com::Arguments& arguments) {
+    DocumentModel& content = model();
+    const int start = startPosition();
+    const int end = endPosition();
+    const int after = content.insertText(end, toQString(arguments.text(0)), content.formatBefore(end));
+    bounds_->set(start, after);
+    return {};
+}
+
+com::Variant Range::insertBefore(com::Arguments& arguments) {
+    DocumentModel& content = model();
+    const int start = startPosition();
+    const int end = endPosition();
+    const int inserted =
+        content.insertText(start, toQString(arguments.text(0)), content.formatBefore(start)) - start;
+    bounds_->set(start, end + inserted);
+    return {};
+}
+
+RangeBounds rangeArgument(const com::Arguments& arguments, std::size_t index,
+                          const com::ComPtr<Document>& document) {
+    com::ComPtr<com::IDispatch> object = arguments.object(index);
+    if (auto* range = dynamic_cast<Range*>(object.get())) {
+        if (range->document() != document)
+            arguments.fail(com::E_INVALIDARG, "was given a range of another document");
+        return {range->startPosition(), range->endPosition()};
+    }
+    auto read = [&](const char* member) {
+        com::Variant value;
+        com::ExcepInfo failure;
+        com::HRESULT status = object->Invoke(typelib::word::range.idOf(member), com::IID_NULL, 0,
+                                             com::DISPATCH_PROPERTYGET, {}, &value, &failure, nullptr);
+        com::Variant position;
+        if (com::failed(status) || com::failed(com::changeType(value, com::VarType::I4, position)))
+            arguments.fail(com::E_INVALIDARG,
+                           "needs a range; the object given has no " + std::string(member));
+        return position.i4();
+    };
+    const int start = read("Start");
+    const int end = read("End");
+    return {start, end};
+}
+
+int collapseDirection(const com::Arguments& arguments, std::size_t index) {
+    using namespace typelib::word::constants;
+    const int direction = arguments.integer(index, wdCollapseStart);
+    if (direction != wdCollapseStart && direction != wdCollapseEnd)
+        arguments.fail(com::E_INVALIDARG, "was given Direction " + std::to_string(direction) +
+                                              "; it takes 1 (to the start) or 0 (to the end)");
+    return direction;
+}
+
+com::Variant Range::collapse(com::Arguments& arguments) {
+    const int position = collapseDirection(arguments, 0) == typelib::word::constants::wdCollapseStart
+                             ? startPosition()
+                             : endPosition();
+    setBounds(position, position);
+    return {};
+}
+
+} // namespace wordserver

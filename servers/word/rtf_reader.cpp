@@ -1,0 +1,731 @@
+#include "servers/word/rtf_reader.h"
+
+#include "servers/word/code_pages.h"
+#include "servers/word/document_builder.h"
+#include "servers/word/document_model.h"
+#include "servers/word/rtf_content.h"
+
+#include <QColor>
+#include <QFont>
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wordserver {
+
+namespace {
+
+constexpr int deepestNesting = 1024;
+constexpr int standardFontSize = 24; // half points
+
+enum class Destination { Body, FontTable, ColorTable, Picture, BookmarkStart, BookmarkEnd, Skipped };
+
+struct CharacterState {
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    int size = standardFontSize;
+    int color = 0;
+    int font = -1;
+};
+
+struct FrameState {
+    bool framed = false;
+    double width = 0;
+    double height = 0;
+    double x = 0;
+    double y = 0;
+    double distanceX = 0;
+    double distanceY = 0;
+    bool xFromPage = false;
+    bool yFromPage = false;
+};
+
+struct ParagraphState {
+    bool inTable = false;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    FrameState frame;
+};
+
+struct GroupState {
+    Destination destination = Destination::Body;
+    CharacterState character;
+    ParagraphState paragraph;
+    int unicodeSkip = 1;
+    bool starred = false; // the group began with \*
+};
+
+struct FontEntry {
+    QString name;
+    int charset = -1;
+};
+
+struct PictureState {
+    QByteArray kind;
+    QByteArray hex;
+    QByteArray binary;
+    int pixelsWide = 0;
+    int pixelsHigh = 0;
+    int goalWidth = 0;
+    int goalHeight = 0;
+    int scaleX = 100;
+    int scaleY = 100;
+};
+
+// Destinations that hold no text of the document's body.
+bool isSkippedDestination(QByteArrayView word) {
+    static const char* const skipped[] = {
+        "stylesheet", "info",    "header",   "headerl",  "headerr",    "headerf",
+        "footer",     "footerl", "footerr",  "footerf",  "footnote",   "annotation",
+        "fldinst",    "pntext",  "pntxta",   "pntxtb",   "listtable",  "listoverridetable",
+        "revtbl",     "rsidtbl", "xmlnstbl", "filetbl",  "nonshppict", "shprslt",
+        "atnauthor",  "atnid",   "objdata",  "template", "private",    "tc",
+        "txe",        "xe",      "comment",
+    };
+    for (const char* name : skipped)
+        if (word == name)
+            return true;
+    return false;
+}
+
+class RtfReader {
+public:
+    RtfReader(QByteArrayView data, DocumentModel& model) : tokenizer_(data), model_(model), builder_(model) {}
+
+    void read() {
+        RtfToken first = tokenizer_.next();
+        RtfToken second = tokenizer_.next();
+        if (first.kind != RtfToken::GroupStart || second.kind != RtfToken::ControlWord ||
+            second.bytes != "rtf")
+            throw RtfError("the data does not start with {\\rtf");
+        groups_.push_back(GroupState{});
+        page_ = model_.pageSettings();
+        while (!groups_.empty()) {
+            RtfToken token = tokenizer_.next();
+            if (token.kind == RtfToken::End)
+                throw RtfError("the RTF text ends inside a group: " + std::to_string(groups_.size()) +
+                               " closing brace" + (groups_.size() == 1 ? " is" : "s are") + " missing");
+            handle(token);
+        }
+        endParagraph(false);
+        flushTable();
+        builder_.finish();
+        model_.setPageSettings(page_);
+    }
+
+private:
+    // Once the outermost group has closed, its state stands for the rest.
+    GroupState& state() { return groups_.empty() ? outermost_ : groups_.back(); }
+
+    void handle(const RtfToken& token) {
+        if (token.kind != RtfToken::Text && token.kind != RtfToken::HexByte)
+            flushBytes();
+        switch (token.kind) {
+        case RtfToken::GroupStart:
+            if (int(groups_.size()) >= deepestNesting)
+                throw RtfError("groups nest deeper than " + std::to_string(deepestNesting) +
+                               " levels at byte " + std::to_string(token.offset));
+            skipCount_ = 0;
+            groups_.push_back(state());
+            state().starred = false;
+            break;
+        case RtfToken::GroupEnd:
+            skipCount_ = 0;
+            endGroup();
+            break;
+        case RtfToken::ControlWord:
+            if (consumeSkipped())
+                break;
+            controlWord(token);
+            break;
+        case RtfToken::ControlSymbol:
+            if (consumeSkipped())
+                break;
+            controlSymbol(token);
+            break;
+        case RtfToken::Text:
+            text(token.bytes);
+            break;
+        case RtfToken::HexByte:
+            if (consumeSkipped())
+                break;
+            if (state().destination == Destination::Picture)
+                picture_.binary.append(char(token.byte));
+            else
+                bytes_.append(char(token.byte));
+            break;
+        case RtfToken::Binary:
+            if (state().destination == Destination::Picture)
+                picture_.binary.append(token.bytes.data(), token.bytes.size());
+            break;
+        case RtfToken::End:
+            break;
+        }
+    }
+
+    // Characters standing in for a \uN, as many as \uc says, are dropped.
+    bool consumeSkipped() {
+        if (skipCount_ <= 0)
+            return false;
+        --skipCount_;
+        return true;
+    }
+
+    void endGroup() {
+        GroupState closed = groups_.back();
+        groups_.pop_back();
+        if (groups_.empty()) {
+            outermost_ = closed;
+            return;
+        }
+        const bool sameDestination = closed.destination == state().destination;
+        switch (closed.destination) {
+        case Destination::FontTable:
+            if (!sameDestination || closed.starred)
+                break;
+            finishFontEntry();
+            break;
+        case Destination::Picture:
+            if (!sameDestination)
+                finishPicture(closed);
+            break;
+        case Destination::BookmarkStart:
+        case Destination::BookmarkEnd:
+            if (!sameDestination) {
+                ContentItem item;
+                item.kind = closed.destination == Destination::BookmarkStart ? ContentItem::BookmarkStart
+                                                                             : ContentItem::BookmarkEnd;
+                item.text = destinationText_.trimmed();
+                destinationText_.clear();
+                if (!item.text.isEmpty())
+                    paragraph_.items.push_back(std::move(item));
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    void setDestination(Destination destination) {
+        state().destination = destination;
+        // A skipped group inside a font entry must not lose the name read so far.
+        if (destination != Destination::Skipped)
+            destinationText_.clear();
+        if (destination == Destination::Picture)
+            picture_ = PictureState{};
+        if (destination == Destination::FontTable)
+            fontEntry_ = {-1, FontEntry{}};
+    }
+
+    // Words that start a destination; true when the word was one.
+    bool destinationWord(QByteArrayView word) {
+        if (word == "fonttbl")
+            setDestination(Destination::FontTable);
+        else if (word == "colortbl") {
+            setDestination(Destination::ColorTable);
+            colorPending_ = QColor();
+            colorTouched_ = false;
+        } else if (word == "pict")
+            setDestination(Destination::Picture);
+        else if (word == "bkmkstart")
+            setDestination(Destination::BookmarkStart);
+        else if (word == "bkmkend")
+            setDestination(Destination::BookmarkEnd);
+        else if (isSkippedDestination(word))
+            setDestination(Destination::Skipped);
+        else
+            return false;
+        return true;
+    }
+
+    void controlWord(const RtfToken& token) {
+        const QByteArrayView word = token.bytes;
+        const int value = token.parameter;
+        const bool has = token.hasParameter;
+        GroupState& group = state();
+
+        if (group.destination == Destination::Skipped)
+            return;
+        if (destinationWord(word))
+            return;
+        if (group.starred && group.destination == groupDestinationAtStar_ && word != "shppict") {
+            // An unknown destination marked as ignorable.
+            setDestination(Destination::Skipped);
+            return;
+        }
+        group.starred = false;
+
+        if (word == "ansicpg" && has) {
+            documentCodePage_ = value;
+            return;
+        }
+        if (word == "deff" && has) {
+            defaultFont_ = value;
+            return;
+        }
+        if (word == "uc" && has) {
+            group.unicodeSkip = std::clamp(value, 0, 16);
+            return;
+        }
+        if (word == "u" && has) {
+            appendText(QString(QChar(char16_t(value < 0 ? value + 65536 : value))));
+            skipCount_ = group.unicodeSkip;
+            return;
+        }
+        switch (group.destination) {
+        case Destination::FontTable:
+            fontTableWord(word, value, has);
+            return;
+        case Destination::ColorTable:
+            colorTableWord(word, value, has);
+            return;
+        case Destination::Picture:
+            pictureWord(word, value, has);
+            return;
+        case Destination::BookmarkStart:
+        case Destination::BookmarkEnd:
+            return;
+        default:
+            break;
+        }
+        bodyWord(word, value, has);
+    }
+
+    void controlSymbol(const RtfToken& token) {
+        switch (token.symbol) {
+        case '*':
+            state().starred = true;
+            groupDestinationAtStar_ = state().destination;
+            return;
+        case '\\':
+        case '{':
+        case '}':
+            appendText(QString(QChar(token.symbol)));
+            return;
+        case '~':
+            appendText(QString(QChar::Nbsp));
+            return;
+        case '_':
+            appendText(QString(QChar(0x2011)));
+            return;
+        case '\t':
+            appendText(QStringLiteral("\t"));
+            return;
+        default:
+            return; // \- optional hyphen, \| \: and the like
+        }
+    }
+
+    void fontTableWord(QByteArrayView word, int value, bool has) {
+        if (word == "f" && has) {
+            finishFontEntry();
+            fontEntry_.first = value;
+        } else if (word == "fcharset" && has) {
+            fontEntry_.second.charset = value;
+        }
+    }
+
+    void finishFontEntry() {
+        QString name = destinationText_.trimmed();
+        if (name.endsWith(u';'))
+            name.chop(1);
+        if (fontEntry_.first >= 0 && !name.trimmed().isEmpty()) {
+            fontEntry_.second.name = name.trimmed();
+            fonts_[fontEntry_.first] = fontEntry_.second;
+        }
+        fontEntry_ = {-1, FontEntry{}};
+        destinationText_.clear();
+    }
+
+    void colorTableWord(QByteArrayView word, int value, bool has) {
+        if (!has)
+            return;
+        const int component = std::clamp(value, 0, 255);
+        colorTouched_ = true;
+        if (!colorPending_.isValid())
+            colorPending_ = QColor(0, 0, 0);
+        if (word == "red")
+            colorPending_.setRed(component);
+        else if (word == "green")
+            colorPending_.setGreen(component);
+        else if (word == "blue")
+            colorPending_.setBlue(component);
+    }
+
+    void pictureWord(QByteArrayView word, int value, bool has) {
+        if (word == "pngblip")
+            picture_.kind = "png";
+        else if (word == "jpegblip")
+            picture_.kind = "jpeg";
+        else if (word == "wmetafile" || word == "emfblip" || word == "macpict" || word == "dibitmap" ||
+                 word == "wbitmap" || word == "pmmetafile")
+            picture_.kind = "unsupported";
+        else if (!has)
+            return;
+        else if (word == "picw")
+            picture_.pixelsWide = value;
+        else if (word == "pich")
+            picture_.pixelsHigh = value;
+        else if (word == "picwgoal")
+            picture_.goalWidth = value;
+        else if (word == "pichgoal")
+            picture_.goalHeight = value;
+        else if (word == "picscalex")
+            picture_.scaleX = value;
+        else if (word == "picscaley")
+            picture_.scaleY = value;
+    }
+
+    void finishPicture(const GroupState& closed) {
+        (void)closed;
+        if (picture_.kind != "png" && picture_.kind != "jpeg")
+            return;
+        QByteArray data = picture_.binary;
+        if (!picture_.hex.isEmpty())
+            data += QByteArray::fromHex(picture_.hex);
+        QImage image = QImage::fromData(data, picture_.kind == "png" ? "PNG" : "JPEG");
+        // A picture that does not decode is left out, as a word processor
+        // leaves out what it cannot show.
+        if (image.isNull())
+            return;
+        auto length = [](int goal, int scale, int pixels) {
+            double points = goal > 0 ? goal / 20.0 : pixels * 0.75;
+            return points * std::clamp(scale, 1, 10000) / 100.0;
+        };
+        ContentItem item;
+        item.kind = ContentItem::Picture;
+        item.image = image;
+        item.data = data;
+        item.pictureKind = picture_.kind;
+        item.size = QSizeF(length(picture_.goalWidth, picture_.scaleX, image.width()),
+                           length(picture_.goalHeight, picture_.scaleY, image.height()));
+        paragraph_.items.push_back(std::move(item));
+    }
+
+    void bodyWord(QByteArrayView word, int value, bool has) {
+        CharacterState& character = state().character;
+        ParagraphState& paragraph = state().paragraph;
+        FrameState& frame = paragraph.frame;
+        const bool on = !has || value != 0;
+        const double points = value / 20.0;
+
+        if (word == "par" || word == "sect")
+            endParagraph(false);
+        else if (word == "cell")
+            endCell();
+        else if (word == "nestcell")
+            endParagraph(true);
+        else if (word == "row")
+            endRow();
+        else if (word == "line")
+            appendText(QString(QChar::LineSeparator));
+        else if (word == "tab")
+            appendText(QStringLiteral("\t"));
+        else if (word == "emdash")
+            appendText(QString(QChar(0x2014)));
+        else if (word == "endash")
+            appendText(QString(QChar(0x2013)));
+        else if (word == "bullet")
+            appendText(QString(QChar(0x2022)));
+        else if (word == "lquote")
+            appendText(QString(QChar(0x2018)));
+        else if (word == "rquote")
+            appendText(QString(QChar(0x2019)));
+        else if (word == "ldblquote")
+            appendText(QString(QChar(0x201C)));
+        else if (word == "rdblquote")
+            appendText(QString(QChar(0x201D)));
+        else if (word == "plain")
+            character = CharacterState{};
+        else if (word == "b")
+            character.bold = on;
+        else if (word == "i")
+            character.italic = on;
+        else if (word == "ul")
+            character.underline = on;
+        else if (word == "ulnone")
+            character.underline = false;
+        else if (word == "fs" && has)
+            character.size = value > 0 ? std::min(value, 3276) : standardFontSize;
+        else if (word == "cf" && has)
+            character.color = value;
+        else if (word == "f" && has)
+            character.font = value;
+        else if (word == "pard")
+            paragraph = ParagraphState{};
+        else if (word == "intbl")
+            paragraph.inTable = true;
+        else if (word == "itap" && has)
+            paragraph.inTable = value > 0;
+        else if (word == "ql")
+            paragraph.alignment = Qt::AlignLeft;
+        else if (word == "qc")
+            paragraph.alignment = Qt::AlignHCenter;
+        else if (word == "qr")
+            paragraph.alignment = Qt::AlignRight;
+        else if (word == "qj")
+            paragraph.alignment = Qt::AlignJustify;
+        else if (word == "trowd") {
+            rowTextures_.clear();
+            pendingTexture_ = 0;
+        } else if (word == "clshdng" && has)
+            pendingTexture_ = std::clamp(value / 10, 0, 1000);
+        else if (word == "cellx") {
+            rowTextures_.push_back(pendingTexture_);
+            pendingTexture_ = 0;
+        } else if (word == "absw" && has) {
+            frame.framed = true;
+            frame.width = std::clamp(points, 0.0, 1584.0);
+        } else if (word == "absh" && has) {
+            frame.framed = true;
+            frame.height = std::clamp(std::abs(points), 0.0, 1584.0);
+        } else if (word == "posx" && has) {
+            frame.framed = true;
+            frame.x = std::clamp(points, -1584.0, 1584.0);
+        } else if (word == "posnegx" && has) {
+            frame.framed = true;
+            frame.x = std::clamp(points, -1584.0, 1584.0);
+        } else if (word == "posy" && has) {
+            frame.framed = true;
+            frame.y = std::clamp(points, -1584.0, 1584.0);
+        } else if (word == "posnegy" && has) {
+            frame.framed = true;
+            frame.y = std::clamp(points, -1584.0, 1584.0);
+        } else if (word == "posxc" || word == "posxl" || word == "posxr" || word == "posxi" ||
+                   word == "posxo" || word == "posyc" || word == "posyt" || word == "posyb" ||
+                   word == "posyin" || word == "posyout" || word == "posyil") {
+            frame.framed = true;
+        } else if (word == "dfrmtxtx" && has)
+            frame.distanceX = std::clamp(points, 0.0, 1584.0);
+        else if (word == "dfrmtxty" && has)
+            frame.distanceY = std::clamp(points, 0.0, 1584.0);
+        else if (word == "phmrg" || word == "phcol") {
+            frame.framed = true;
+            frame.xFromPage = false;
+        } else if (word == "phpg") {
+            frame.framed = true;
+            frame.xFromPage = true;
+        } else if (word == "pvmrg" || word == "pvpara") {
+            frame.framed = true;
+            frame.yFromPage = false;
+        } else if (word == "pvpg") {
+            frame.framed = true;
+            frame.yFromPage = true;
+        } else if ((word == "paperw" || word == "pgwsxn") && has && value > 0)
+            page_.pageWidth = std::clamp(points, 1.0, 1584.0);
+        else if ((word == "paperh" || word == "pghsxn") && has && value > 0)
+            page_.pageHeight = std::clamp(points, 1.0, 1584.0);
+        else if ((word == "margl" || word == "marglsxn") && has)
+            page_.leftMargin = std::clamp(points, 0.0, 1584.0);
+        else if ((word == "margr" || word == "margrsxn") && has)
+            page_.rightMargin = std::clamp(points, 0.0, 1584.0);
+        else if ((word == "margt" || word == "margtsxn") && has)
+            page_.topMargin = std::clamp(points, 0.0, 1584.0);
+        else if ((word == "margb" || word == "margbsxn") && has)
+            page_.bottomMargin = std::clamp(points, 0.0, 1584.0);
+        else if (word == "landscape" || word == "lndscpsxn")
+            page_.orientation = 1;
+    }
+
+    void text(QByteArrayView bytes) {
+        // Text standing in for a \uN is dropped byte by byte.
+        while (skipCount_ > 0 && !bytes.isEmpty()) {
+            bytes = bytes.sliced(1);
+            --skipCount_;
+        }
+        if (bytes.isEmpty())
+            return;
+        switch (state().destination) {
+        case Destination::Skipped:
+            return;
+        case Destination::Picture:
+            for (char c : bytes)
+                if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))
+                    picture_.hex.append(c);
+            return;
+        case Destination::ColorTable:
+            for (char c : bytes)
+                if (c == ';') {
+                    colors_.push_back(colorTouched_ ? std::optional<QColor>(colorPending_) : std::nullopt);
+                    colorPending_ = QColor();
+                    colorTouched_ = false;
+                }
+            return;
+        default:
+            bytes_.append(bytes.data(), bytes.size());
+            return;
+        }
+    }
+
+    int currentCodePage() {
+        const int font = state().character.font >= 0 ? state().character.font : defaultFont_;
+        auto found = fonts_.find(font);
+        if (found != fonts_.end() && state().destination == Destination::Body)
+            if (int codePage = codePageOfCharset(found->second.charset); codePage > 0)
+                return codePage;
+        return documentCodePage_;
+    }
+
+    void flushBytes() {
+        if (bytes_.isEmpty())
+            return;
+        const int codePage = currentCodePage();
+        if (!decoder_ || decoder_->codePage() != codePage)
+            decoder_ = std::make_unique<CodePageDecoder>(codePage);
+        QString decoded = decoder_->decode(bytes_);
+        bytes_.clear();
+        appendText(decoded);
+    }
+
+    void appendText(const QString& text) {
+        switch (state().destination) {
+        case Destination::Body:
+            break;
+        case Destination::FontTable:
+        case Destination::BookmarkStart:
+        case Destination::BookmarkEnd:
+            if (state().destination == Destination::FontTable && text.contains(u';')) {
+                destinationText_ += text.left(text.indexOf(u';'));
+                finishFontEntry();
+                return;
+            }
+            destinationText_ += text;
+            return;
+        default:
+            return;
+        }
+        QTextCharFormat format = characterFormat();
+        if (!paragraph_.items.empty() && paragraph_.items.back().kind == ContentItem::Text &&
+            paragraph_.items.back().format == format) {
+            paragraph_.items.back().text += text;
+            return;
+        }
+        ContentItem item;
+        item.text = text;
+        item.format = format;
+        paragraph_.items.push_back(std::move(item));
+    }
+
+    QTextCharFormat characterFormat() {
+        const CharacterState& character = state().character;
+        QTextCharFormat format;
+        if (character.bold)
+            format.setFontWeight(QFont::Bold);
+        if (character.italic)
+            format.setFontItalic(true);
+        if (character.underline)
+            format.setFontUnderline(true);
+        if (character.size != standardFontSize)
+            format.setFontPointSize(character.size / 2.0);
+        if (character.color > 0 && std::size_t(character.color) < colors_.size() && colors_[character.color])
+            format.setForeground(*colors_[character.color]);
+        const int font = character.font >= 0 ? character.font : defaultFont_;
+        auto found = fonts_.find(font);
+        if (found != fonts_.end() && found->second.name != model_.engine().defaultFont().family())
+            format.setFontFamilies({found->second.name});
+        return format;
+    }
+
+    ReadParagraph takeParagraph() {
+        ReadParagraph done = std::move(paragraph_);
+        paragraph_ = ReadParagraph{};
+        const ParagraphState& state = this->state().paragraph;
+        done.alignment = state.alignment;
+        if (state.frame.framed && !state.inTable) {
+            FrameSettings frame;
+            frame.width = state.frame.width;
+            frame.height = state.frame.height;
+            frame.horizontalPosition = state.frame.x - (state.frame.xFromPage ? page_.leftMargin : 0.0);
+            frame.verticalPosition = state.frame.y - (state.frame.yFromPage ? page_.topMargin : 0.0);
+            frame.horizontalDistanceFromText = state.frame.distanceX;
+            frame.verticalDistanceFromText = state.frame.distanceY;
+            done.frame = frame;
+        }
+        return done;
+    }
+
+    // A paragraph ends: in a table it joins the current cell, else it goes
+    // into the document after any table gathered so far.
+    void endParagraph(bool withinCell) {
+        const bool inTable = withinCell || state().paragraph.inTable;
+        if (inTable) {
+            cell_.paragraphs.push_back(takeParagraph());
+            cellOpen_ = true;
+            return;
+        }
+        if (cellOpen_ || !row_.cells.empty())
+            endRow();
+        flushTable();
+        ReadParagraph done = takeParagraph();
+        if (!atEnd(done))
+            builder_.paragraph(done);
+    }
+
+    // The text after the last paragraph end, when there is none, adds nothing.
+    bool atEnd(const ReadParagraph& paragraph) const { return groups_.empty() && paragraph.items.empty(); }
+
+    void endCell() {
+        cell_.paragraphs.push_back(takeParagraph());
+        row_.cells.push_back(std::move(cell_));
+        cell_ = ReadCell{};
+        cellOpen_ = false;
+    }
+
+    void endRow() {
+        if (cellOpen_ || !paragraph_.items.empty())
+            endCell();
+        for (std::size_t index = 0; index < row_.cells.size() && index < rowTextures_.size(); ++index)
+            row_.cells[index].texture = rowTextures_[index];
+        if (!row_.cells.empty())
+            table_.rows.push_back(std::move(row_));
+        row_ = ReadRow{};
+    }
+
+    void flushTable() {
+        if (table_.rows.empty())
+            return;
+        builder_.table(table_);
+        table_ = ReadTable{};
+    }
+
+    RtfTokenizer tokenizer_;
+    DocumentModel& model_;
+    DocumentBuilder builder_;
+    std::vector<GroupState> groups_;
+    GroupState outermost_;
+    PageSettings page_;
+
+    QByteArray bytes_;
+    std::unique_ptr<CodePageDecoder> decoder_;
+    int documentCodePage_ = 1252;
+    int skipCount_ = 0;
+
+    std::map<int, FontEntry> fonts_;
+    std::pair<int, FontEntry> fontEntry_{-1, FontEntry{}};
+    int defaultFont_ = 0;
+    std::vector<std::optional<QColor>> colors_;
+    QColor colorPending_;
+    bool colorTouched_ = false;
+    Destination groupDestinationAtStar_ = Destination::Body;
+    QString destinationText_;
+    PictureState picture_;
+
+    ReadParagraph paragraph_;
+    ReadCell cell_;
+    bool cellOpen_ = false;
+    ReadRow row_;
+    ReadTable table_;
+    std::vector<int> rowTextures_;
+    int pendingTexture_ = 0;
+};
+
+} // namespace
+
+void readRtf(QByteArrayView data, DocumentModel& model) {
+    RtfReader(data, model).read();
+}
+
+} // namespace wordserver

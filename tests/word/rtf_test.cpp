@@ -1,0 +1,213 @@
+#include "servers/word/document.h"
+#include "servers/word/document_file.h"
+#include "servers/word/document_model.h"
+#include "servers/word/font.h"
+#include "servers/word/frame_editing.h"
+#include "servers/word/layout_units.h"
+#include "servers/word/rtf_reader.h"
+#include "servers/word/rtf_writer.h"
+#include "servers/word/table_editing.h"
+#include "word_test_support.h"
+
+#include <QFile>
+#include <QTextBlock>
+#include <QTextFrame>
+#include <QTextImageFormat>
+#include <QTextTable>
+
+namespace wordtest {
+namespace {
+
+using wordserver::DocumentModel;
+
+// Everything a file keeps of a document, written out so that two documents
+// compare as texts.
+std::string describe(const DocumentModel& model) {
+    QString out;
+    QTextStream stream(&out);
+    stream << "text: "
+           << model.text().toHtmlEscaped().replace(u'\r', u'|').replace(u'\a', u'#').replace(u'\x01', u'@')
+           << "\n";
+    const QTextDocument& engine = model.engine();
+    for (QTextBlock block = engine.begin(); block.isValid(); block = block.next())
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            QTextFragment piece = fragment.fragment();
+            QTextCharFormat format = piece.charFormat();
+            stream << "run " << piece.position() << "+" << piece.length();
+            if (format.isImageFormat()) {
+                QTextImageFormat image = format.toImageFormat();
+                const wordserver::Picture* picture = model.picture(image.name());
+                stream << " picture " << qRound(wordserver::toPoints(image.width()) * 20) << "x"
+                       << qRound(wordserver::toPoints(image.height()) * 20) << " twips";
+                if (picture)
+                    stream << " " << picture->image.width() << "x" << picture->image.height() << " "
+                           << picture->kind << " " << picture->image.pixel(0, 0);
+            } else {
+                QStringList families = format.fontFamilies().toStringList();
+                stream << " bold " << (format.fontWeight() >= QFont::Bold) << " italic "
+                       << format.fontItalic() << " size "
+                       << (format.hasProperty(QTextFormat::FontPointSize) ? format.fontPointSize() : 12)
+                       << " colour " << wordserver::colorValue(format) << " font "
+                       << (families.isEmpty() ? QStringLiteral("-") : families.front());
+            }
+            stream << "\n";
+        }
+    for (QTextTable* table : wordserver::documentTables(engine)) {
+        stream << "table at " << table->firstPosition() << " " << table->rows() << "x" << table->columns()
+               << ":";
+        for (int row = 0; row < table->rows(); ++row)
+            for (int column = 0; column < table->columns(); ++column)
+                stream << " " << wordserver::cellTexture(table->cellAt(row, column));
+        stream << "\n";
+    }
+    for (QTextFrame* frame : wordserver::documentFrames(engine)) {
+        auto settings = wordserver::frameSettings(*frame);
+        stream << "frame at " << frame->firstPosition() << " " << settings.width << " " << settings.height
+               << " " << settings.horizontalPosition << " " << settings.verticalPosition << " "
+               << settings.horizontalDistanceFromText << " " << settings.verticalDistanceFromText << "\n";
+    }
+    auto bookmarks = model.bookmarks().all();
+    std::sort(bookmarks.begin(), bookmarks.end(),
+              [](auto* left, auto* right) { return left->name < right->name; });
+    for (const auto* entry : bookmarks)
+        stream << "bookmark " << entry->name << " " << entry->range->start() << "-" << entry->range->end()
+               << "\n";
+    const auto& page = model.pageSettings();
+    stream << "page " << qRound(page.pageWidth * 20) << " " << qRound(page.pageHeight * 20) << " "
+           << qRound(page.topMargin * 20) << " " << qRound(page.bottomMargin * 20) << " "
+           << qRound(page.leftMargin * 20) << " " << qRound(page.rightMargin * 20) << " " << page.orientation
+           << "\n";
+    return out.toStdString();
+}
+
+std::unique_ptr<DocumentModel> reread(const QByteArray& rtf) {
+    auto model = std::make_unique<DocumentModel>();
+    wordserver::readRtf(rtf, *model);
+    return model;
+}
+
+class Rtf : public WordTest {
+protected:
+    DocumentModel& modelOf(IDispatch* document) {
+        return dynamic_cast<wordserver::Document*>(document)->model();
+    }
+};
+
+TEST_F(Rtf, WritingAndReadingGiveTheSameDocument) {
+    auto document =
+        documentWith(u"Heading\rПривет, {braces} and \\ back\tslash; emoji \U0001F600\rPlain end");
+    auto font = [&](int start, int end) {
+        return getObject(range(document.get(), start, end).get(), "Font");
+    };
+    put(font(9, 15).get(), "Bold", Variant(1));
+    put(font(11, 20).get(), "Italic", Variant(1));
+    put(font(20, 28).get(), "Size", Variant(16.5f));
+    put(font(20, 28).get(), "Color", Variant(0x3366CC));
+    put(font(30, 34).get(), "Name", Variant(u"Liberation Sans"));
+
+    // A table with text, shading and a bookmark in a cell.
+    Variant empty;
+    auto table = callObject(getObject(document.get(), "Tables").get(), "Add",
+                            {Variant(range(document.get(), 8, 8)), Variant(3), Variant(2),
+                             Variant::byRef(&empty), Variant::byRef(&empty)});
+    auto cell = [&](int row, int column) {
+        return callObject(table.get(), "Cell", {Variant(row), Variant(column)});
+    };
+    put(getObject(cell(1, 1).get(), "Range").get(), "Text", Variant(u"first cell"));
+    put(getObject(cell(3, 2).get(), "Range").get(), "Text", Variant(u"last\rtwo lines"));
+    put(getObject(callObject(getObject(table.get(), "Rows").get(), "Item", {Variant(2)}).get(), "Shading")
+            .get(),
+        "Texture", Variant(200));
+    auto bookmarks = getObject(document.get(), "Bookmarks");
+    call(bookmarks.get(), "Add", {Variant(getObject(cell(2, 1).get(), "Range")), Variant(u"inCell")});
+    call(bookmarks.get(), "Add", {Variant(range(document.get(), 2, 5)), Variant(u"span")});
+    call(bookmarks.get(), "Add", {Variant(range(document.get(), 4, 4)), Variant(u"point")});
+
+    // A frame with exact measures holding a picture, and an inline picture.
+    call(getObject(document.get(), "Frames").get(), "Add", {Variant(range(document.get(), 0, 1))});
+    auto frame = callObject(getObject(document.get(), "Frames").get(), "Item", {Variant(1)});
+    put(frame.get(), "Width", Variant(104.0f));
+    put(frame.get(), "Height", Variant(108.0f));
+    put(frame.get(), "VerticalPosition", Variant(30.0f));
+    put(frame.get(), "HorizontalPosition", Variant(-50.0f));
+    put(frame.get(), "HorizontalDistanceFromText", Variant(10.0f));
+    put(frame.get(), "VerticalDistanceFromText", Variant(10.05f));
+    QImage picture = testImage(40, 20);
+    picture.setPixelColor(0, 0, QColor(250, 10, 10));
+    clipboard_.setImage(picture);
+    call(range(document.get(), 3, 5).get(), "Select");
+    call(selection().get(), "Paste");
+    const int end = getInteger(
+        callObject(document.get(), "Range", {Variant::missing(), Variant::missing()}).get(), "End");
+    call(range(document.get(), end - 3, end - 3).get(), "Select");
+    call(selection().get(), "Paste");
+
+    auto page = getObject(document.get(), "PageSetup");
+    put(page.get(), "PageWidth", Variant(283.45f));
+    put(page.get(), "PageHeight", Variant(400.0f));
+    put(page.get(), "Orientation", Variant(1));
+    put(page.get(), "LeftMargin", Variant(70.85f));
+
+    const DocumentModel& original = modelOf(document.get());
+    const QByteArray written = wordserver::writeRtf(original);
+    auto read = reread(written);
+    EXPECT_EQ(describe(*read), describe(original)) << written.toStdString();
+    // Written again, the document reads the same bytes.
+    EXPECT_EQ(wordserver::writeRtf(*read).toStdString(), written.toStdString());
+}
+
+TEST_F(Rtf, MalformedInputFailsWithADescription) {
+    struct Row {
+        const char* label;
+        QByteArray data;
+        const char* failure;
+    };
+    const Row rows[] = {
+        {"not RTF", "hello", "does not start with {\\rtf"},
+        {"unclosed group", "{\\rtf1 {\\b bold}", "1 closing brace is missing"},
+        {"backslash at the end", "{\\rtf1 text\\", "a backslash ends the data at byte 11"},
+        {"bad hex", "{\\rtf1 \\'zz}", "two hexadecimal digits"},
+        {"cut hex", "{\\rtf1 \\'4", "two hexadecimal digits"},
+        {"long word", "{\\rtf1 \\" + QByteArray(40, 'a') + "}", "longer than 32 letters"},
+        {"long number", "{\\rtf1 \\fs123456789012}", "more than 10 digits"},
+        {"binary beyond the data", "{\\rtf1 {\\pict\\bin999 ab}}", "\\bin announces more bytes"},
+        {"deep nesting", "{\\rtf1 " + QByteArray(2000, '{'), "nest deeper than 1024"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        DocumentModel model;
+        try {
+            wordserver::readRtf(row.data, model);
+            ADD_FAILURE() << "read without failing";
+        } catch (const wordserver::RtfError& error) {
+            EXPECT_NE(std::string(error.what()).find(row.failure), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST_F(Rtf, ReadsWhatWordProcessorsWrite) {
+    // Code pages, \u with its stand-ins, skipped destinations, fields and
+    // group inheritance, as common writers produce them.
+    const QByteArray data =
+        "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\froman\\fcharset204 Times New Roman;}"
+        "{\\f1\\fswiss\\fcharset0 Arial{\\*\\falt Helvetica};}}"
+        "{\\colortbl;\\red255\\green0\\blue0;}{\\stylesheet{\\s0 Normal;}}{\\info{\\title Title text}}"
+        "{\\*\\generator Some writer;}\\paperw11906\\paperh16838\\margl1134\\margr850\\margt1134\\margb1134"
+        "\\pard\\plain \\f0\\fs24 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2 {\\b bold {\\i both} bold}\\par"
+        "\\pard\\uc1\\u1058?\\u1077?\\u1082?\\u1089?\\u1090?:\\uc0\\u8212 \\cf1 red\\cf0  "
+        "{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt link}}\\par"
+        "{\\f1\\'e9}\\par}";
+    auto model = reread(data);
+    EXPECT_EQ(model->text().toStdString(),
+              QString::fromUtf16(u"Привет bold both bold\rТекст:—red link\r\u00e9").toStdString());
+    EXPECT_NEAR(model->pageSettings().leftMargin, 56.7, 1e-9);
+    auto formats = model->formats(7, 11);
+    ASSERT_FALSE(formats.empty());
+    EXPECT_EQ(formats.front().fontWeight(), QFont::Bold);
+    EXPECT_FALSE(formats.front().fontItalic());
+    EXPECT_TRUE(model->formats(12, 16).front().fontItalic());
+    EXPECT_EQ(wordserver::colorValue(model->formats(30, 33).front()), 255);
+}
+
+} // namespace
+} // namespace wordtest
