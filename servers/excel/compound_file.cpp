@@ -80,7 +80,8 @@ std::optional<std::vector<std::uint8_t>> CompoundFile::stream(std::string_view n
         gsf_off_t size = gsf_input_size(child.get());
         // Streams are stored uncompressed: none can be longer than the file.
         if (size < 0 || static_cast<std::uint64_t>(size) > fileSize_)
-            throw ExcelError("its " + std::string(name) + " stream claims more bytes than the file holds");
+            throw ExcelError("its " + std::string(name) +
+                             " stream is damaged: it claims more bytes than the file holds");
         std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
         constexpr std::size_t chunk = 1 << 20;
         for (std::size_t done = 0; done < data.size();) {

@@ -97,15 +97,15 @@ com::Variant valuesOf(const Worksheet& sheet, const CellArea& area) {
         return toVariant(sheet.value(area.first()));
     if (area.cellCount() > maximumCellsAtOnce)
         tooMany(area);
-    auto rows = static_cast<std::size_t>(area.rows());
     com::SafeArray array(
         {{1, static_cast<std::uint32_t>(area.rows())}, {1, static_cast<std::uint32_t>(area.columns())}});
-    auto& elements = array.elements();
-    sheet.forEachCell(area, [&](CellPosition position, const Cell& cell) {
-        if (!cell.value.isEmpty())
-            elements[static_cast<std::size_t>(position.row - area.firstRow) +
-                     static_cast<std::size_t>(position.column - area.firstColumn) * rows] =
-                toVariant(cell.value);
+    // The array's first index varies fastest: filled column by column, its
+    // elements are written in the order they lie in memory.
+    auto element = array.elements().begin();
+    sheet.forEachCellByColumn(area, [&](const CellValue* value) {
+        if (value && !value->isEmpty())
+            *element = toVariant(*value);
+        ++element;
     });
     return com::Variant(std::move(array));
 }

@@ -204,7 +204,8 @@ void Worksheet::autoFitColumns(const CellArea& area, const TextWidth& measure) {
         if (pixels < 0)
             continue;
         // Two pixels of air beside the margin that every column has.
-        double width = std::ceil((pixels + 2) / digit * 100) / 100;
+        // Rounded up to hundredths, so that the text always fits.
+        double width = std::ceil((pixels + 2) / digit * 100 - 1e-9) / 100;
         columnWidths_[static_cast<std::size_t>(column - 1)] = std::min(width, maximumColumnWidth);
     }
     markChanged();

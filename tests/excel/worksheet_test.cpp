@@ -1,0 +1,123 @@
+#include "platform/com/text.h"
+#include "platform/typelib/excel_library.h"
+#include "servers/excel/workbook.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using excel::CellArea;
+using excel::CellValue;
+using excel::Worksheet;
+using namespace typelib::excel::constants;
+
+TEST(Worksheet, UsedAreaRunsFromTheFirstToTheLastStoredCellBlanksIncluded) {
+    Worksheet sheet(u"Sheet1");
+    EXPECT_FALSE(sheet.usedArea());
+    EXPECT_EQ(sheet.lastCell(), (excel::CellPosition{1, 1}));
+    sheet.setValue({3, 2}, CellValue::number(1));
+    sheet.setBlank({7, 5});
+    sheet.setValue({2, 4}, CellValue::text(u"x"));
+    EXPECT_EQ(sheet.usedArea(), (CellArea{2, 2, 7, 5}));
+    EXPECT_EQ(sheet.lastCell(), (excel::CellPosition{7, 5}));
+    // Clearing takes the values and keeps the cells, as a format keeps them.
+    sheet.clearContents(CellArea::wholeSheet());
+    EXPECT_TRUE(sheet.value({3, 2}).isEmpty());
+    EXPECT_EQ(sheet.lastCell(), (excel::CellPosition{7, 5}));
+}
+
+TEST(Worksheet, CellsInAnyOrderReadBackRowByRow) {
+    Worksheet sheet(u"Sheet1");
+    sheet.setValue({2, 3}, CellValue::number(3));
+    sheet.setValue({2, 1}, CellValue::number(1));
+    sheet.setValue({1, 256}, CellValue::boolean(true));
+    sheet.setValue({2, 2}, CellValue::number(2));
+    sheet.setValue({2, 1}, CellValue::text(u"again"));
+    std::vector<std::pair<int, int>> visited;
+    sheet.forEachCell({1, 1, 2, 3}, [&](excel::CellPosition position, const excel::Cell&) {
+        visited.emplace_back(position.row, position.column);
+    });
+    EXPECT_EQ(visited, (std::vector<std::pair<int, int>>{{2, 1}, {2, 2}, {2, 3}}));
+    EXPECT_EQ(sheet.value({2, 1}), CellValue::text(u"again"));
+    EXPECT_EQ(sheet.storedCells(), 4u);
+}
+
+TEST(Worksheet, VerticalAlignmentOfTheLatestSettingWins) {
+    Worksheet sheet(u"Sheet1");
+    sheet.setValue({1, 1}, CellValue::text(u"a"));
+    sheet.setValue({5, 5}, CellValue::text(u"e"));
+    EXPECT_EQ(sheet.verticalAlignment(CellArea::wholeSheet()), xlBottom);
+
+    sheet.setVerticalAlignment(CellArea::wholeSheet(), xlCenter);
+    EXPECT_EQ(sheet.verticalAlignment(CellArea::wholeSheet()), xlCenter);
+    EXPECT_EQ(sheet.verticalAlignment(excel::CellPosition{65536, 256}), xlCenter);
+    EXPECT_EQ(sheet.storedCells(), 2u) << "a whole-sheet setting stores no cells";
+
+    sheet.setVerticalAlignment({1, 2, 65536, 2}, xlTop); // column B
+    EXPECT_EQ(sheet.storedCells(), 2u) << "a whole-column setting stores no cells";
+    EXPECT_EQ(sheet.verticalAlignment(excel::CellPosition{40000, 2}), xlTop);
+    EXPECT_EQ(sheet.verticalAlignment(CellArea{1, 1, 10, 1}), xlCenter);
+    EXPECT_FALSE(sheet.verticalAlignment(CellArea{1, 1, 10, 2})) << "mixed";
+
+    sheet.setVerticalAlignment({3, 2, 3, 2}, xlJustify);
+    EXPECT_EQ(sheet.verticalAlignment(excel::CellPosition{3, 2}), xlJustify);
+    EXPECT_EQ(sheet.verticalAlignment(excel::CellPosition{4, 2}), xlTop);
+    EXPECT_FALSE(sheet.verticalAlignment(CellArea{1, 2, 65536, 2}));
+    EXPECT_EQ(sheet.verticalAlignment(CellArea{3, 2, 3, 2}), xlJustify);
+
+    sheet.setVerticalAlignment(CellArea::wholeSheet(), xlBottom);
+    EXPECT_EQ(sheet.verticalAlignment(excel::CellPosition{3, 2}), xlBottom);
+    EXPECT_EQ(sheet.verticalAlignment(CellArea::wholeSheet()), xlBottom);
+    EXPECT_THROW(sheet.setVerticalAlignment(CellArea::wholeSheet(), 7), std::invalid_argument);
+}
+
+TEST(Worksheet, AutoFitWidensColumnsToTheirWidestTextWithinTheRows) {
+    Worksheet sheet(u"Sheet1");
+    auto tenPixelsEach = [](std::u16string_view text) { return 10.0 * static_cast<double>(text.size()); };
+    sheet.setValue({1, 1}, CellValue::text(u"XX___1___XX"));
+    sheet.setValue({2, 1}, CellValue::text(u"short"));
+    sheet.setValue({3, 2}, CellValue::number(2.5));
+    sheet.setValue({9, 3}, CellValue::text(u"below the rows fitted"));
+    sheet.setBlank({1, 4});
+    sheet.autoFitColumns({1, 1, 5, 256}, tenPixelsEach);
+    EXPECT_DOUBLE_EQ(sheet.columnWidth(1), 11.2); // 110 pixels and 2 of air, in digits of 10 pixels
+    EXPECT_DOUBLE_EQ(sheet.columnWidth(2), 3.2);  // "2.5"
+    EXPECT_DOUBLE_EQ(sheet.columnWidth(3), excel::standardColumnWidth);
+    EXPECT_DOUBLE_EQ(sheet.columnWidth(4), excel::standardColumnWidth);
+    EXPECT_GT(excel::columnPixels(sheet.columnWidth(1), 10), 110);
+}
+
+TEST(Worksheet, SheetNamesFollowTheWorkbookRules) {
+    const std::pair<const char16_t*, bool> cases[] = {
+        {u"Sheet1", true},
+        {u"My sheet", true},
+        {u"", false},
+        {u"a:b", false},
+        {u"a/b", false},
+        {u"[x]", false},
+        {u"'quoted", false},
+        {u"what?", false},
+        {u"1234567890123456789012345678901", true},
+        {u"12345678901234567890123456789012", false},
+    };
+    for (const auto& [name, valid] : cases) {
+        SCOPED_TRACE(com::utf8(name));
+        EXPECT_EQ(!excel::sheetNameProblem(name), valid);
+    }
+}
+
+TEST(Workbook, ChangesToItsSheetsClearSavedAndClosingDetachesThem) {
+    auto workbook = std::make_shared<excel::Workbook>(u"Book1", u"Book1");
+    workbook->addSheet(u"Sheet1");
+    auto& second = workbook->addSheet(u"Sheet2");
+    EXPECT_THROW(workbook->addSheet(u"SHEET1"), std::invalid_argument);
+    workbook->setSaved(true);
+    second.setValue({1, 1}, CellValue::number(1));
+    EXPECT_FALSE(workbook->saved());
+    EXPECT_EQ(workbook->findSheet(u"sheet2").get(), &second);
+    std::shared_ptr<Worksheet> kept = workbook->sheet(1);
+    workbook->close();
+    EXPECT_EQ(kept->workbook(), nullptr);
+}
+
+} // namespace
