@@ -58,6 +58,7 @@ ComPtr<IUnknown> ExportTable::disconnect(IUnknown* identity) {
     byIdentity_.erase(known);
     entry.dispatch = nullptr;
     entry.names.clear();
+    entry.parameterNames.clear();
     return std::move(entry.identity);
 }
 

@@ -19,6 +19,7 @@ struct ExportEntry {
     ComPtr<IDispatch> dispatch; // asked for on first use
     // Member names learned from the peer's lookups, for the trace.
     std::unordered_map<DispId, std::u16string> names;
+    std::unordered_map<DispId, std::unordered_map<DispId, std::u16string>> parameterNames;
 
     bool disconnected() const { return !identity; }
     IDispatch* dispatchInterface();

@@ -4,6 +4,7 @@
 #include "platform/com/connection.h"
 #include "platform/com/connection_point.h"
 #include "platform/com/proxy.h"
+#include "platform/com/text.h"
 #include "platform/com/trace.h"
 
 #include <exception>
@@ -74,8 +75,11 @@ void serveLookup(Connection& connection, std::uint32_t callId, wire::Lookup& req
         answer.status = E_NOINTERFACE;
     }
     if (connection.tracer()) {
-        if (succeeded(answer.status))
+        if (succeeded(answer.status)) {
             entry.names[answer.ids[0]] = request.names[0];
+            for (std::size_t i = 1; i < request.names.size(); ++i)
+                entry.parameterNames[answer.ids[0]][answer.ids[i]] = request.names[i];
+        }
         TraceRecord record;
         record.object = request.object;
         record.interfaceId = request.iid;
@@ -110,10 +114,24 @@ void serveInvoke(Connection& connection, std::uint32_t callId, wire::Invoke& req
     std::uint32_t argumentError = 0;
     ComPtr<IDispatch> dispatch(entry.dispatchInterface());
     std::u16string knownName;
+    std::vector<std::u16string> knownNamed;
     if (connection.tracer()) {
         auto learned = entry.names.find(request.member);
         knownName =
             learned != entry.names.end() ? learned->second : libraryMemberName(request.iid, request.member);
+        knownNamed = libraryParameterNames(request.iid, request.member, params.namedIds);
+        auto parameters = entry.parameterNames.find(request.member);
+        if (parameters != entry.parameterNames.end()) {
+            knownNamed.clear();
+            for (std::size_t i = params.namedIds.size(); i-- > 0;) {
+                if (params.namedIds[i] == DISPID_PROPERTYPUT)
+                    continue;
+                auto name = parameters->second.find(params.namedIds[i]);
+                knownNamed.push_back(name != parameters->second.end()
+                                         ? name->second
+                                         : utf16(std::to_string(params.namedIds[i])));
+            }
+        }
     }
     if (entry.disconnected()) {
         answer.status = RPC_E_DISCONNECTED;
@@ -148,7 +166,7 @@ void serveInvoke(Connection& connection, std::uint32_t callId, wire::Invoke& req
         record.name = knownName;
         record.kind = request.flags;
         record.arguments = callerOrder(params);
-        record.named = libraryParameterNames(request.iid, request.member, params.namedIds);
+        record.named = std::move(knownNamed);
         record.status = answer.status;
         traceServed(connection, record, stopwatch);
     }
@@ -183,6 +201,7 @@ void serveRelease(Connection& connection, const wire::Release& request) {
     if (connection.tracer()) {
         TraceRecord record;
         record.object = request.object;
+        record.interfaceId = IUnknown::iid;
         record.call = "release";
         traceServed(connection, record, stopwatch);
     }

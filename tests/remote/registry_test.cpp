@@ -162,3 +162,27 @@ TEST_F(RuntimeFolderTest, RefusesAFolderAnotherUserOwns) {
 
 } // namespace
 } // namespace quenlow::testserver
+
+namespace quenlow::testserver {
+namespace {
+
+TEST_F(RegistryTest, TheBuildWritesRegistrationsTheRuntimeReads) {
+    std::filesystem::path bin = folder_ / "bin";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin / "quenlow-other") << "";
+    std::string command =
+        std::string(QUENLOW_CMAKE_COMMAND) + " -DREGISTRY=" + (bin / "registry").string() +
+        " -DEXECUTABLE=" + (bin / "quenlow-other").string() +
+        " -DCLSID={0d8e2f41-7c3b-4a59-9e16-b4c2a7f3d0e5} '-DPROGIDS=Other.Thing.10|Other.Thing'" + " -P " +
+        QUENLOW_WRITE_REGISTRATION;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ::setenv("QUENLOW_COM_REGISTRY", (bin / "registry").c_str(), 1);
+    com::Guid found;
+    EXPECT_EQ(com::CLSIDFromProgID(u"Other.Thing", &found), com::S_OK);
+    EXPECT_EQ(found, OTHER_CLSID);
+    EXPECT_EQ(com::CLSIDFromProgID(u"Other.Thing.10", &found), com::S_OK);
+    EXPECT_EQ(com::localServerOf(OTHER_CLSID), bin / "quenlow-other");
+}
+
+} // namespace
+} // namespace quenlow::testserver

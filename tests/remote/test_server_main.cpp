@@ -5,6 +5,7 @@
 // until it is killed.
 #include "platform/com/activation.h"
 #include "platform/com/apartment.h"
+#include "platform/com/interface_library.h"
 #include "platform/com/local_server.h"
 #include "platform/com/running_object_table.h"
 #include "tests/remote/test_model.h"
@@ -76,6 +77,8 @@ int main(int argc, char** argv) {
     if (auto code = com::handleRegistrationArguments(argc, argv, classes))
         return *code;
     com::CoInitialize();
+    // Names the members of typed calls in the trace.
+    com::registerInterfaceInfo(testObjectInterface);
     int code;
     if (argc >= 3 && std::string_view(argv[1]) == "--hold-children")
         code = holdChildren(std::atoi(argv[2]));
