@@ -88,6 +88,9 @@ QTextTable* addTable(DocumentModel& model, int start, int end, int rows, int col
     if (QTextTable* existing = outermostTableAt(document, start)) {
         position = existing->firstPosition() - 1;
     } else {
+        // A range that runs into a table gives up the part inside it.
+        if (QTextTable* reached = outermostTableAt(document, end))
+            end = std::min(end, reached->firstPosition() - 1);
         model.removeText(start, end);
         QTextBlock block = document.findBlock(start);
         const int separator = block.position() + block.length() - 1;
