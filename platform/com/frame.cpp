@@ -185,15 +185,12 @@ public:
                 throw FrameError("an array larger than its frame");
         }
         elements_ += total;
-        // Decoded into a vector of their own and moved in whole: cheaper
-        // than assigning each element of the array in turn.
+        // Made in place, cheaper than assigning each element of a made array.
         std::vector<Variant> elements;
         elements.reserve(static_cast<std::size_t>(total));
         for (std::uint64_t i = 0; i < total; ++i)
             elements.push_back(value(depth + 1));
-        SafeArray array(std::move(bounds));
-        array.elements() = std::move(elements);
-        return Variant(std::move(array));
+        return Variant(SafeArray(std::move(bounds), std::move(elements)));
     }
 
     HRESULT status() { return reader_.i32(); }

@@ -161,6 +161,14 @@ SafeArray::SafeArray(std::vector<ArrayBound> bounds) : bounds_(std::move(bounds)
     elements_.resize(total);
 }
 
+SafeArray::SafeArray(std::vector<ArrayBound> bounds, std::vector<Variant> elements)
+    : bounds_(std::move(bounds)), elements_(std::move(elements)) {
+    std::size_t total = bounds_.empty() ? 0 : 1;
+    for (const auto& bound : bounds_)
+        total *= bound.count;
+    elements_.resize(total);
+}
+
 const Variant* SafeArray::element(std::span<const std::int32_t> indices) const {
     if (indices.size() != bounds_.size() || bounds_.empty())
         return nullptr;

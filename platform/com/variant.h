@@ -133,6 +133,9 @@ class SafeArray {
 public:
     SafeArray() = default;
     explicit SafeArray(std::vector<ArrayBound> bounds);
+    // An array with its elements already made (first index fastest); their
+    // count must be the product of the bounds' counts.
+    SafeArray(std::vector<ArrayBound> bounds, std::vector<Variant> elements);
 
     std::size_t dimensions() const { return bounds_.size(); }
     const std::vector<ArrayBound>& bounds() const { return bounds_; }

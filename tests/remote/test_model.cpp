@@ -150,13 +150,14 @@ Variant TestObject::matrix(Arguments& arguments) {
     std::int32_t columns = arguments.integer(1);
     if (rows < 0 || columns < 0)
         arguments.fail(com::E_INVALIDARG, "needs counts of 0 or more");
-    com::SafeArray array({{1, static_cast<std::uint32_t>(rows)}, {1, static_cast<std::uint32_t>(columns)}});
     std::vector<Variant> elements;
-    elements.reserve(array.elements().size());
-    for (std::size_t i = 0; i < array.elements().size(); ++i)
+    std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
+    elements.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
         elements.push_back(Variant(static_cast<double>(i) + 0.5));
-    array.elements() = std::move(elements);
-    return Variant(std::move(array));
+    return Variant(
+        com::SafeArray({{1, static_cast<std::uint32_t>(rows)}, {1, static_cast<std::uint32_t>(columns)}},
+                       std::move(elements)));
 }
 
 Variant TestObject::replace(Arguments& arguments) {
