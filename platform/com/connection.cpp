@@ -357,6 +357,13 @@ void Connection::proxyReleased(wire::ObjectId id, std::uint32_t remoteReferences
     if (!isOpen())
         return;
     post(wire::Release{id, remoteReferences});
+    if (tracer_) {
+        TraceRecord record;
+        record.object = id;
+        record.interfaceId = IUnknown::iid;
+        record.call = "release";
+        tracer_->write(record, *this);
+    }
     closeWhenIdle();
 }
 

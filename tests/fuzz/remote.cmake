@@ -1,5 +1,6 @@
 # The cross-process frame decoder. The codec's own sources are compiled
-# into the fuzzer so that they carry its coverage instrumentation.
+# into the fuzzer so that they carry its coverage instrumentation; seed
+# frames are in remote_frames/.
 quenlow_fuzzer(remote_frame_fuzzer
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/remote_frame_fuzzer.cpp

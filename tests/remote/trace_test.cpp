@@ -64,7 +64,7 @@ TEST_F(TraceTest, EachSideWritesOneLineForEveryCallItMakesOrServes) {
 
     std::vector<std::string> client, served;
     std::vector<std::string> all = lines();
-    bool released = false;
+    bool releaseMade = false, releaseServed = false;
     for (const auto& line : all) {
         ASSERT_EQ(line.front(), '{');
         ASSERT_EQ(line.back(), '}');
@@ -73,7 +73,7 @@ TEST_F(TraceTest, EachSideWritesOneLineForEveryCallItMakesOrServes) {
               "\"name\":", "\"kind\":", "\"args\":", "\"named\":", "\"status\":", "\"us\":"})
             EXPECT_TRUE(has(line, field)) << field << " in " << line;
         if (has(line, "\"call\":\"release\"")) {
-            released = released || has(line, "\"side\":\"server\"");
+            (has(line, "\"side\":\"server\"") ? releaseServed : releaseMade) = true;
             continue;
         }
         (has(line, "\"side\":\"client\"") ? client : served).push_back(line);
@@ -112,7 +112,8 @@ TEST_F(TraceTest, EachSideWritesOneLineForEveryCallItMakesOrServes) {
                 has(served[1], "\"named\":[\"Description\"]"))
         << served[1];
     EXPECT_TRUE(has(served[3], "\"call\":\"invoke\"") && has(served[3], "\"name\":\"Value\"")) << served[3];
-    EXPECT_TRUE(released);
+    EXPECT_TRUE(releaseMade);
+    EXPECT_TRUE(releaseServed);
 }
 
 } // namespace
