@@ -1,0 +1,28 @@
+#include "servers/excel/program/grid_font.h"
+
+#include <QFontMetricsF>
+#include <QString>
+#include <memory>
+
+namespace excelprogram {
+
+QFont gridFont() {
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(13);
+    return font;
+}
+
+excel::TextWidth gridTextWidth() {
+    auto metrics = std::make_shared<QFontMetricsF>(gridFont());
+    return [metrics](std::u16string_view text) {
+        return metrics->horizontalAdvance(
+            QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size())));
+    };
+}
+
+double digitPixels() {
+    return QFontMetricsF(gridFont()).horizontalAdvance(QLatin1Char('0'));
+}
+
+} // namespace excelprogram

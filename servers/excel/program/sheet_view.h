@@ -1,0 +1,39 @@
+#pragma once
+
+#include "servers/excel/session.h"
+
+#include <QTableView>
+#include <memory>
+
+namespace excelprogram {
+
+class SheetModel;
+
+// The grid of one worksheet in its workbook's window: the sheet's column
+// widths in the grid's font, its cells' values and alignments, and its
+// active cell as the current cell. A person may select and edit cells.
+class SheetView final : public QTableView {
+    Q_OBJECT
+
+public:
+    SheetView(excel::Session& session, std::shared_ptr<excel::Worksheet> sheet, QWidget* parent);
+
+    SheetModel& sheetModel() const { return *model_; }
+    const std::shared_ptr<excel::Worksheet>& sheet() const;
+
+    // Shows what the sheet holds now: widths, alignments, the active cell.
+    void followSheet();
+    void cellsChanged(const excel::CellArea& area);
+    // The pixel width column `column` (from 1) shows with.
+    int columnPixelWidth(int column) const;
+
+private:
+    void columnResized(int column, int pixels);
+    void currentCellChanged(const QModelIndex& current);
+
+    SheetModel* model_;
+    double digitPixels_;
+    bool following_ = false;
+};
+
+} // namespace excelprogram

@@ -1,0 +1,87 @@
+#include "servers/excel/program/unsaved_changes.h"
+
+#include "platform/com/text.h"
+#include "servers/excel/biff_writer.h"
+#include "servers/excel/excel_error.h"
+#include "servers/excel/workbook.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <unistd.h>
+
+namespace excelprogram {
+
+QString programName() {
+    return QStringLiteral("Excel");
+}
+
+UnsavedChoice askAboutUnsavedChanges(QWidget* parent, const QString& workbookName) {
+    // The window it belongs to may go while it is open (a client closed the
+    // workbook meanwhile), and takes the box with it.
+    QPointer<QMessageBox> box =
+        new QMessageBox(QMessageBox::Warning, programName(),
+                        QObject::tr("Do you want to save the changes you made to '%1'?").arg(workbookName),
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box->setDefaultButton(QMessageBox::Save);
+    const int answer = box->exec();
+    delete box.data();
+    switch (answer) {
+    case QMessageBox::Save:
+        return UnsavedChoice::Save;
+    case QMessageBox::Discard:
+        return UnsavedChoice::Discard;
+    default:
+        return UnsavedChoice::Cancel;
+    }
+}
+
+void saveWorkbook(excel::Workbook& workbook, const std::filesystem::path& file) {
+    const std::vector<std::uint8_t> bytes = excel::makeCompoundFile(excel::writeWorkbookStream(workbook));
+    std::filesystem::path partial = file;
+    partial += ".saving-" + std::to_string(::getpid());
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(partial, ignored);
+            throw excel::ExcelError("Cannot save '" + file.string() + "': the file cannot be written");
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(partial, file, error);
+    if (error) {
+        std::filesystem::remove(partial, error);
+        throw excel::ExcelError("Cannot save '" + file.string() + "': " + error.message());
+    }
+    workbook.setSaved(true);
+}
+
+bool saveForPerson(excel::Workbook& workbook, QWidget* parent) {
+    try {
+        const std::filesystem::path current(com::utf8(workbook.fullName()));
+        if (current.is_absolute() && !workbook.readOnly()) {
+            saveWorkbook(workbook, current);
+            return true;
+        }
+        QString suggested = QString::fromStdU16String(workbook.name());
+        if (!suggested.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive))
+            suggested += QStringLiteral(".xls");
+        const QString fileName = QFileDialog::getSaveFileName(parent, QObject::tr("Save As"), suggested,
+                                                              QObject::tr("Excel workbooks (*.xls)"));
+        if (fileName.isEmpty())
+            return false;
+        saveWorkbook(workbook, fileName.toStdString());
+        return true;
+    } catch (const std::exception& error) {
+        QMessageBox::critical(parent, programName(), QString::fromUtf8(error.what()));
+        return false;
+    }
+}
+
+} // namespace excelprogram

@@ -1,0 +1,224 @@
+#include "servers/excel/program/window_set.h"
+
+#include "servers/excel/excel_error.h"
+#include "servers/excel/program/workbook_window.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+#include <exception>
+
+namespace excelprogram {
+
+WindowSet::WindowSet(std::shared_ptr<excel::Session> session, Asker ask)
+    : session_(std::move(session)), ask_(std::move(ask)) {
+    session_->addObserver(this);
+}
+
+WindowSet::~WindowSet() {
+    session_->removeObserver(this);
+    for (WorkbookWindow* window : windows_)
+        delete window;
+    delete emptyWindow_;
+}
+
+bool WindowSet::shouldShowWindows() const {
+    return !closed_ && session_->visible() && !session_->quitRequested();
+}
+
+std::size_t WindowSet::windowCount() const {
+    return windows_.size() + (emptyWindow_ ? 1 : 0);
+}
+
+bool WindowSet::isOpen(const excel::Workbook& workbook) const {
+    const auto& open = session_->workbooks();
+    return std::any_of(open.begin(), open.end(),
+                       [&](const auto& candidate) { return candidate.get() == &workbook; });
+}
+
+WorkbookWindow* WindowSet::windowOf(const excel::Workbook& workbook) const {
+    auto found = std::find_if(windows_.begin(), windows_.end(),
+                              [&](WorkbookWindow* window) { return window->workbook().get() == &workbook; });
+    return found == windows_.end() ? nullptr : *found;
+}
+
+void WindowSet::update() {
+    const bool show = shouldShowWindows();
+    for (WorkbookWindow* window : std::vector<WorkbookWindow*>(windows_))
+        if (!show || !isOpen(*window->workbook()))
+            removeWindow(window);
+    if (show)
+        for (const auto& workbook : session_->workbooks())
+            if (!windowOf(*workbook)) {
+                auto* window = new WorkbookWindow(*session_, workbook, *this);
+                windows_.push_back(window);
+                window->show();
+            }
+
+    if (show && windows_.empty()) {
+        if (!emptyWindow_) {
+            emptyWindow_ = new WorkbookWindow(*session_, nullptr, *this);
+            emptyWindow_->show();
+        }
+    } else {
+        removeEmptyWindow();
+    }
+
+    for (WorkbookWindow* window : windows_)
+        window->followWorkbook();
+    const excel::Workbook* active = show ? session_->activeWorkbook().get() : nullptr;
+    if (active != shownActive_) {
+        shownActive_ = active;
+        if (WorkbookWindow* window = active ? windowOf(*active) : nullptr) {
+            window->raise();
+            window->activateWindow();
+        }
+    }
+}
+
+void WindowSet::closeAll() {
+    closed_ = true;
+    for (WorkbookWindow* window : std::vector<WorkbookWindow*>(windows_))
+        removeWindow(window);
+    removeEmptyWindow();
+    shownActive_ = nullptr;
+}
+
+void WindowSet::removeWindow(WorkbookWindow* window) {
+    windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+    window->detach();
+    window->hide();
+    // It may be the window whose event is being handled.
+    window->deleteLater();
+}
+
+void WindowSet::removeEmptyWindow() {
+    if (!emptyWindow_)
+        return;
+    emptyWindow_->detach();
+    emptyWindow_->hide();
+    emptyWindow_->deleteLater();
+    emptyWindow_ = nullptr;
+}
+
+void WindowSet::cellsChanged(excel::Worksheet& sheet, const excel::CellArea& area) {
+    for (WorkbookWindow* window : windows_)
+        window->cellsChanged(sheet, area);
+}
+
+void WindowSet::workbookClosed(excel::Workbook& workbook) {
+    if (WorkbookWindow* window = windowOf(workbook))
+        removeWindow(window);
+    if (shownActive_ == &workbook)
+        shownActive_ = nullptr;
+}
+
+void WindowSet::closeWindow(QWidget& window, std::shared_ptr<excel::Workbook> workbook) {
+    if (isServingCall() || closed_)
+        return;
+    // Asking happens outside the window's own event, in an event loop of
+    // its own, while Excel goes on serving its clients.
+    QPointer<QWidget> parent(&window);
+    QTimer::singleShot(0, this, [this, workbook, parent] { personCloses(workbook, parent.data()); });
+}
+
+void WindowSet::personCloses(const std::shared_ptr<excel::Workbook>& workbook, QWidget* parent) {
+    if (!shouldShowWindows())
+        return;
+    if (windowCount() > 1 && workbook && isOpen(*workbook)) {
+        if (!settleUnsavedChanges(workbook, parent))
+            return;
+        if (isOpen(*workbook) && shouldShowWindows())
+            session_->closeWorkbook(*workbook);
+        update();
+        return;
+    }
+    // Closing the last window ends Excel.
+    personQuits(parent);
+}
+
+void WindowSet::personQuits(QWidget* parent) {
+    QPointer<QWidget> asking(parent);
+    const std::vector<std::shared_ptr<excel::Workbook>> open = session_->workbooks();
+    for (const auto& workbook : open) {
+        WorkbookWindow* window = windowOf(*workbook);
+        if (!settleUnsavedChanges(workbook, window ? window : asking.data()))
+            return;
+        if (!shouldShowWindows())
+            return;
+    }
+    closeAll();
+    emit personQuit();
+}
+
+bool WindowSet::settleUnsavedChanges(const std::shared_ptr<excel::Workbook>& workbook, QWidget* parent) {
+    if (!isOpen(*workbook) || workbook->saved())
+        return true;
+    const UnsavedChoice choice = ask_(parent, QString::fromStdU16String(workbook->name()));
+    // Excel went on serving while the person thought: the workbook or Excel
+    // itself may be gone.
+    if (!isOpen(*workbook) || !shouldShowWindows())
+        return choice != UnsavedChoice::Cancel;
+    switch (choice) {
+    case UnsavedChoice::Save:
+        return saveForPerson(*workbook, windowOf(*workbook) ? windowOf(*workbook) : parent);
+    case UnsavedChoice::Discard:
+        return true;
+    case UnsavedChoice::Cancel:
+        return false;
+    }
+    return false;
+}
+
+void WindowSet::workbookActivated(excel::Workbook& workbook) {
+    if (isServingCall() || !isOpen(workbook))
+        return;
+    shownActive_ = &workbook;
+    session_->activate(workbook);
+}
+
+void WindowSet::sheetActivated(excel::Worksheet& sheet) {
+    if (isServingCall() || !sheet.workbook() || !isOpen(*sheet.workbook()))
+        return;
+    session_->activate(sheet);
+}
+
+void WindowSet::newWorkbook() {
+    if (isServingCall() || !shouldShowWindows())
+        return;
+    session_->addWorkbook(session_->sheetsInNewWorkbook());
+    update();
+}
+
+void WindowSet::openFile(QWidget& parent) {
+    QPointer<QWidget> asking(&parent);
+    const QString fileName = QFileDialog::getOpenFileName(&parent, tr("Open"), QString(),
+                                                          tr("Excel workbooks (*.xls);;All files (*)"));
+    if (fileName.isEmpty() || !shouldShowWindows())
+        return;
+    try {
+        session_->openWorkbook(fileName.toStdString(), false);
+    } catch (const std::exception& error) {
+        QMessageBox::warning(asking.data(), programName(), QString::fromUtf8(error.what()));
+    }
+    update();
+}
+
+void WindowSet::save(excel::Workbook& workbook, QWidget& parent) {
+    if (isOpen(workbook))
+        saveForPerson(workbook, &parent);
+}
+
+void WindowSet::quit(QWidget& parent) {
+    if (isServingCall() || closed_)
+        return;
+    QPointer<QWidget> asking(&parent);
+    QTimer::singleShot(0, this, [this, asking] {
+        if (shouldShowWindows())
+            personQuits(asking.data());
+    });
+}
+
+} // namespace excelprogram

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "servers/excel/session.h"
+
+#include <QMainWindow>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QTabWidget;
+
+namespace excelprogram {
+
+class SheetView;
+class WindowActions;
+
+// The window of one open workbook: its sheets as tabs, each a grid, the
+// active sheet's tab in front; or, for an Excel without workbooks, an empty
+// window with the File menu alone.
+class WorkbookWindow final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    WorkbookWindow(excel::Session& session, std::shared_ptr<excel::Workbook> workbook,
+                   WindowActions& actions);
+
+    const std::shared_ptr<excel::Workbook>& workbook() const { return workbook_; }
+    const std::vector<SheetView*>& sheetViews() const { return views_; }
+    SheetView* viewOf(const excel::Worksheet& sheet) const;
+    QTabWidget* tabs() const { return tabs_; }
+
+    // Shows what the workbook holds now: names, the active sheet, each
+    // sheet's widths and active cell.
+    void followWorkbook();
+    void cellsChanged(const excel::Worksheet& sheet, const excel::CellArea& area);
+    // The window no longer carries the person's actions anywhere and
+    // closes without asking.
+    void detach() { actions_ = nullptr; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildMenus();
+    void tabChosen(int index);
+
+    excel::Session& session_;
+    std::shared_ptr<excel::Workbook> workbook_;
+    WindowActions* actions_;
+    QTabWidget* tabs_ = nullptr;
+    std::vector<SheetView*> views_;
+    bool following_ = false;
+};
+
+} // namespace excelprogram
