@@ -12,6 +12,7 @@
 #include <sys/timerfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace com::remote {
 
@@ -117,9 +118,20 @@ void Endpoint::serveReady(int timeoutMilliseconds) {
             found->second->onReady(events[i].events);
     }
     reapEnded();
+    tellLastClientGone();
+}
+
+void Endpoint::tellLastClientGone() {
+    if (std::exchange(lastClientGonePending_, false) && clients_ == 0 && lastClientGone_)
+        lastClientGone_();
 }
 
 void Endpoint::waitUntil(const std::function<bool()>& done, Connection* preferred) {
+    waitFor(done, preferred);
+    tellLastClientGone();
+}
+
+void Endpoint::waitFor(const std::function<bool()>& done, Connection* preferred) {
     while (!done()) {
         // Frames read earlier, while this call's reply was being looked for
         // further up, come first.
@@ -151,8 +163,10 @@ void Endpoint::removeConnection(Connection* connection) {
     if (removed->peerPid() > 0)
         for (auto& child : children_)
             child->tryReap();
-    if (removed->role() == Role::Server && --clients_ == 0 && !closing_ && lastClientGone_)
-        lastClientGone_();
+    // Told from serveReady once this turn is done, not from inside the
+    // closing connection: the callback may well end the server.
+    if (removed->role() == Role::Server && --clients_ == 0 && !closing_)
+        lastClientGonePending_ = true;
 }
 
 std::vector<std::shared_ptr<Connection>> Endpoint::connections() const {

@@ -89,7 +89,9 @@ public:
 
 private:
     class ChildWatch;
+    void waitFor(const std::function<bool()>& done, Connection* preferred);
     void reapEnded();
+    void tellLastClientGone();
 
     UniqueFd epoll_;
     std::thread::id thread_;
@@ -98,6 +100,7 @@ private:
     std::vector<std::shared_ptr<Connection>> connections_;
     std::size_t clients_ = 0;
     std::function<void()> lastClientGone_;
+    bool lastClientGonePending_ = false;
     std::map<std::uint32_t, std::unique_ptr<Listener>> registrations_;
     std::vector<std::unique_ptr<ChildWatch>> children_;
     bool closing_ = false;
