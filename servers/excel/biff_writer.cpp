@@ -163,8 +163,36 @@ std::uint8_t fileCodeOf(CellError error) {
     return codes[static_cast<std::size_t>(error)];
 }
 
+// The smallest table of fonts and cell formats that spreadsheet programs
+// expect: the fonts 0 to 4 (4 is never used), the fifteen style formats,
+// the one cell format every cell refers to (15) and the Normal style.
+void writeFormats(StreamWriter& stream) {
+    for (int font = 0; font < 5; ++font) {
+        RecordData data;
+        data.u16(200).u16(0).u16(0x7FFF).u16(400).u16(0).u8(0).u8(0).u8(0).u8(0).string(u"Arial", 1);
+        stream.record(record::font, data);
+    }
+    auto format = [&](std::uint16_t typeAndParent) {
+        RecordData data;
+        data.u16(0).u16(0).u16(typeAndParent).u8(0x20).u8(0).u8(0).u8(0);
+        data.u32(0).u32(0).u16(0x20C0);
+        stream.record(record::extendedFormat, data);
+    };
+    for (int style = 0; style < 15; ++style)
+        format(0xFFF5); // a style format: locked, no parent
+    format(0x0001);     // the cells' format: locked, after style 0
+    stream.record(record::style, RecordData().u16(0x8000).u8(0).u8(0xFF));
+}
+
 void writeSheet(StreamWriter& stream, const Worksheet& sheet, bool active, SharedStringsWriter& strings) {
     stream.record(record::beginOfFile, beginning(0x0010));
+    CellArea used = sheet.usedArea().value_or(CellArea{1, 1, 0, 0});
+    RecordData dimensions;
+    dimensions.u32(static_cast<std::uint32_t>(used.firstRow - 1))
+        .u32(static_cast<std::uint32_t>(used.lastRow));
+    dimensions.u16(static_cast<std::uint16_t>(used.firstColumn - 1))
+        .u16(static_cast<std::uint16_t>(used.lastColumn));
+    stream.record(record::dimensions, dimensions.u16(0));
     for (int column = 1; column <= sheetColumns; ++column) {
         if (sheet.columnWidth(column) == standardColumnWidth)
             continue;
@@ -243,6 +271,8 @@ std::vector<std::uint8_t> writeWorkbookStream(const Workbook& workbook) {
     window.u16(static_cast<std::uint16_t>(workbook.activeSheetIndex())).u16(0).u16(1).u16(0x0258);
     stream.record(record::window1, window);
     stream.record(record::dateMode, RecordData().u16(workbook.date1904() ? 1 : 0));
+    stream.record(record::codePage, RecordData().u16(1200)); // UTF-16
+    writeFormats(stream);
     std::vector<std::size_t> positionFields;
     for (std::size_t i = 0; i < workbook.sheetCount(); ++i) {
         positionFields.push_back(stream.size() + 4);
