@@ -1,5 +1,6 @@
 #include "platform/com/running_object_table.h"
 
+#include "platform/com/activation.h"
 #include "platform/com/connection.h"
 #include "platform/com/endpoint.h"
 #include "platform/com/listener.h"
@@ -80,8 +81,15 @@ HRESULT connectToEntry(const Entry& entry, const Guid& clsid, IUnknown** object)
         remote::Connection::open(remote::Endpoint::current(), std::move(socket), remote::Role::Client);
     if (peer)
         connection->setPeerPid(peer->pid);
+    // A server that hangs is passed over after the same time a starting
+    // server has to answer.
     wire::Message reply;
-    HRESULT hr = connection->call(wire::Bootstrap{clsid}, wire::Kind::ObjectReply, reply);
+    HRESULT hr;
+    {
+        remote::Timer deadline(activationTimeout());
+        hr = connection->call(wire::Bootstrap{clsid}, wire::Kind::ObjectReply, reply,
+                              [&] { return deadline.expired(); });
+    }
     if (failed(hr))
         return hr;
     auto& answer = std::get<wire::ObjectReply>(reply);

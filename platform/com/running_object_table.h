@@ -23,7 +23,8 @@ HRESULT RegisterActiveObject(IUnknown* object, const Guid& clsid, std::uint32_t*
 HRESULT RevokeActiveObject(std::uint32_t cookie);
 
 // The earliest live registration of `clsid`; MK_E_UNAVAILABLE when none is
-// live. Entries left by a server that died are removed on the way.
+// live. Entries left by a server that died are removed on the way, and a
+// server that does not answer within the activation timeout is passed over.
 HRESULT GetActiveObject(const Guid& clsid, IUnknown** object);
 
 } // namespace com

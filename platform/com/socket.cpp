@@ -58,19 +58,23 @@ HRESULT connectTo(const std::filesystem::path& path, UniqueFd* socket) {
     UniqueFd folder;
     if (!addressOf(path, address, folder))
         return E_INVALIDARG;
-    UniqueFd connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    // Non-blocking: a server too busy to take the connection (its backlog
+    // full) is passed over rather than waited for.
+    UniqueFd connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!connection)
         return E_OUTOFMEMORY;
     int result;
     do {
         result = ::connect(connection.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
     } while (result != 0 && errno == EINTR);
-    if (result != 0)
-        return errno == ECONNREFUSED || errno == ENOENT ? MK_E_UNAVAILABLE : E_ACCESSDENIED;
+    if (result != 0) {
+        if (errno == ECONNREFUSED || errno == ENOENT)
+            return MK_E_UNAVAILABLE;
+        return errno == EAGAIN ? RPC_E_CALL_REJECTED : E_ACCESSDENIED;
+    }
     auto peer = peerCredentials(connection.get());
     if (!peer || !peer->sameUser)
         return E_ACCESSDENIED;
-    makeNonBlocking(connection.get());
     *socket = std::move(connection);
     return S_OK;
 }

@@ -12,8 +12,10 @@ namespace com::remote {
 // A listening Unix stream socket at `path` (non-blocking, closed on exec).
 HRESULT listenAt(const std::filesystem::path& path, UniqueFd* socket);
 
-// Connects to the socket at `path`. MK_E_UNAVAILABLE when no one listens
-// there (the entry is stale), E_ACCESSDENIED when the peer is another user.
+// Connects to the socket at `path` (the connection is non-blocking).
+// MK_E_UNAVAILABLE when no one listens there (the entry is stale),
+// RPC_E_CALL_REJECTED when the listener takes no more connections now,
+// E_ACCESSDENIED when the peer is another user.
 HRESULT connectTo(const std::filesystem::path& path, UniqueFd* socket);
 
 // The peer's process and whether it runs as this process's user, from the

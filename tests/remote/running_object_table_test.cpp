@@ -1,7 +1,11 @@
+#include "platform/com/activation.h"
 #include "platform/com/running_object_table.h"
+#include "platform/com/runtime_folder.h"
+#include "platform/com/socket.h"
 #include "tests/remote/remote_fixture.h"
 #include "tests/remote/test_model.h"
 
+#include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -97,6 +101,18 @@ TEST_F(RunningObjectTableTest, RevokingRemovesOnlyThatRegistrationAndExitRemoves
     call(object.get(), member::Exit, {com::Variant(0)});
     EXPECT_TRUE(waitForExit(pid, 10000));
     EXPECT_EQ(entriesOnDisk(runtime_), 0);
+}
+
+TEST_F(RunningObjectTableTest, AServerThatDoesNotAnswerIsPassedOver) {
+    // Registered first, listening, but never answering.
+    std::filesystem::path folder;
+    ASSERT_EQ(com::runtimeFolder(&folder), com::S_OK);
+    com::UniqueFd hung;
+    ASSERT_EQ(com::remote::listenAt(folder / (com::formatGuid(TEST_CLSID) + ".1.1"), &hung), com::S_OK);
+    int pid = startRunningServer();
+    com::setActivationTimeout(std::chrono::milliseconds(200));
+    EXPECT_EQ(runningPid(), pid);
+    com::setActivationTimeout(std::chrono::seconds(30));
 }
 
 TEST_F(RunningObjectTableTest, AFolderOthersMayEnterIsRefused) {
