@@ -219,7 +219,8 @@ TEST_F(ComToolProcess, RunningInstanceComesFirst) {
         arguments.insert(arguments.end(), {"Quenlow.TestServer", "Pid"});
         ProgramRun result = tool(arguments);
         EXPECT_EQ(result.out, std::to_string(server) + "\n") << result.error;
-        // Its one client gone, the server ends.
+        // A server started to be the running object serves until told to end.
+        tool({"--running", "Quenlow.TestServer", "Exit(0)"});
         EXPECT_TRUE(waitForEnd(server, 10000));
     }
 }
