@@ -67,7 +67,7 @@ Cell& Worksheet::cellAt(CellPosition position) {
                                        [](const Cell& stored, int column) { return stored.column < column; });
     if (cell != cells.end() && cell->column == position.column)
         return *cell;
-    cell = cells.insert(cell, Cell{static_cast<std::uint16_t>(position.column), 0, {}});
+    cell = cells.insert(cell, Cell{static_cast<std::uint16_t>(position.column), 0, 0, {}});
     ++storedCells_;
     if (firstRow_ == 0) {
         firstRow_ = lastRow_ = position.row;
@@ -119,11 +119,27 @@ bool Worksheet::isVerticalAlignment(int alignment) {
            alignment == xlDistributed;
 }
 
+int Worksheet::effectiveAlignment(const Setting& row, const Setting& column, const Cell* cell) const {
+    int alignment = sheetAlignment_;
+    std::uint32_t stamp = 0;
+    auto take = [&](int candidate, std::uint32_t when) {
+        if (candidate != 0 && when > stamp) {
+            alignment = candidate;
+            stamp = when;
+        }
+    };
+    take(column.alignment, column.stamp);
+    take(row.alignment, row.stamp);
+    if (cell)
+        take(cell->verticalAlignment, cell->alignmentStamp);
+    return alignment;
+}
+
 int Worksheet::verticalAlignment(CellPosition position) const {
-    if (const Cell* cell = findCell(position); cell && cell->verticalAlignment != 0)
-        return cell->verticalAlignment;
-    std::int16_t column = columnAlignment_.at(static_cast<std::size_t>(position.column - 1));
-    return column != 0 ? column : sheetAlignment_;
+    auto row = rowAlignment_.find(position.row);
+    return effectiveAlignment(row == rowAlignment_.end() ? Setting{} : row->second,
+                              columnAlignment_.at(static_cast<std::size_t>(position.column - 1)),
+                              findCell(position));
 }
 
 std::optional<int> Worksheet::verticalAlignment(const CellArea& area) const {
@@ -135,20 +151,33 @@ std::optional<int> Worksheet::verticalAlignment(const CellArea& area) const {
         else if (*shared != alignment)
             mixed = true;
     };
-    // Per column: the cells with an alignment of their own, and the column's
-    // (or the sheet's) for the rest of its rows.
-    std::array<int, sheetColumns> ownCounts{};
+    // The stored cells give their own; every other cell its row's or
+    // column's. Counted per column, cells of rows without a setting of
+    // their own tell whether any such row is left to show the column's.
+    std::vector<std::pair<int, const Setting*>> rows;
+    for (auto row = rowAlignment_.lower_bound(area.firstRow);
+         row != rowAlignment_.end() && row->first <= area.lastRow; ++row)
+        rows.emplace_back(row->first, &row->second);
+    std::array<std::vector<int>, sheetColumns> storedRows;
     forEachCell(area, [&](CellPosition position, const Cell& cell) {
-        if (cell.verticalAlignment != 0) {
-            meet(cell.verticalAlignment);
-            ++ownCounts[static_cast<std::size_t>(position.column - 1)];
-        }
+        auto found = rowAlignment_.find(position.row);
+        meet(effectiveAlignment(found == rowAlignment_.end() ? Setting{} : found->second,
+                                columnAlignment_[static_cast<std::size_t>(position.column - 1)], &cell));
+        storedRows[static_cast<std::size_t>(position.column - 1)].push_back(position.row);
     });
     for (int column = area.firstColumn; column <= area.lastColumn && !mixed; ++column) {
-        if (ownCounts[static_cast<std::size_t>(column - 1)] < area.rows()) {
-            std::int16_t own = columnAlignment_[static_cast<std::size_t>(column - 1)];
-            meet(own != 0 ? own : sheetAlignment_);
-        }
+        const Setting& own = columnAlignment_[static_cast<std::size_t>(column - 1)];
+        const auto& stored = storedRows[static_cast<std::size_t>(column - 1)];
+        auto isStored = [&](int row) { return std::binary_search(stored.begin(), stored.end(), row); };
+        std::int64_t plainRows = area.rows() - static_cast<std::int64_t>(rows.size());
+        for (int row : stored)
+            if (!rowAlignment_.contains(row))
+                --plainRows;
+        if (plainRows > 0)
+            meet(effectiveAlignment({}, own, nullptr));
+        for (const auto& [row, setting] : rows)
+            if (!isStored(row))
+                meet(effectiveAlignment(*setting, own, nullptr));
     }
     if (mixed)
         return std::nullopt;
@@ -158,19 +187,34 @@ std::optional<int> Worksheet::verticalAlignment(const CellArea& area) const {
 void Worksheet::setVerticalAlignment(const CellArea& area, int alignment) {
     if (!isVerticalAlignment(alignment))
         throw std::invalid_argument("not a vertical alignment");
-    auto value = static_cast<std::int16_t>(alignment);
+    Setting setting{static_cast<std::int16_t>(alignment), ++alignmentStamp_};
+    auto clearCells = [&] {
+        forEachCellToChange(area, [](Cell& cell) {
+            cell.verticalAlignment = 0;
+            cell.alignmentStamp = 0;
+        });
+    };
     if (area.coversAllRows() && area.coversAllColumns()) {
         sheetAlignment_ = alignment;
-        columnAlignment_.fill(0);
-        forEachCellToChange(area, [](Cell& cell) { cell.verticalAlignment = 0; });
+        columnAlignment_.fill({});
+        rowAlignment_.clear();
+        clearCells();
     } else if (area.coversAllRows()) {
         for (int column = area.firstColumn; column <= area.lastColumn; ++column)
-            columnAlignment_[static_cast<std::size_t>(column - 1)] = value;
-        forEachCellToChange(area, [](Cell& cell) { cell.verticalAlignment = 0; });
-    } else {
+            columnAlignment_[static_cast<std::size_t>(column - 1)] = setting;
+        clearCells();
+    } else if (area.coversAllColumns()) {
         for (int row = area.firstRow; row <= area.lastRow; ++row)
-            for (int column = area.firstColumn; column <= area.lastColumn; ++column)
-                cellAt({row, column}).verticalAlignment = value;
+            rowAlignment_[row] = setting;
+        clearCells();
+    } else {
+        for (int row = area.firstRow; row <= area.lastRow; ++row) {
+            for (int column = area.firstColumn; column <= area.lastColumn; ++column) {
+                Cell& cell = cellAt({row, column});
+                cell.verticalAlignment = setting.alignment;
+                cell.alignmentStamp = setting.stamp;
+            }
+        }
     }
     markChanged();
 }

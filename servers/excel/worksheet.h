@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,7 +30,8 @@ int columnPixels(double width, double digitPixels);
 // belongs to the used area, as a blank record in a file does.
 struct Cell {
     std::uint16_t column;
-    std::int16_t verticalAlignment; // 0: the column's or the sheet's
+    std::int16_t verticalAlignment; // 0: the row's, the column's or the sheet's
+    std::uint32_t alignmentStamp;   // when it was set: the latest setting wins
     CellValue value;
 };
 
@@ -37,9 +39,10 @@ struct Cell {
 std::optional<std::string> sheetNameProblem(std::u16string_view name);
 
 // A worksheet of 65,536 rows and 256 columns. Only cells with a value or a
-// format of their own are stored, row by row; settings for the whole sheet
-// or whole columns are kept once, so that they cost in proportion to the
-// stored cells and not to the sheet's size.
+// format of their own are stored, row by row; settings for the whole sheet,
+// whole columns or whole rows are kept once, so that they cost in
+// proportion to the stored cells and not to the sheet's size, and leave the
+// used area as it is.
 class Worksheet {
 public:
     explicit Worksheet(std::u16string name);
@@ -108,8 +111,19 @@ private:
     int firstColumn_ = 0;
     int lastRow_ = 0;
     int lastColumn_ = 0;
+    // An alignment set on whole rows or columns, stamped with when it was
+    // set: a cell shows the latest of its own, its row's and its column's,
+    // else the sheet's.
+    struct Setting {
+        std::int16_t alignment = 0; // 0: none
+        std::uint32_t stamp = 0;
+    };
+    int effectiveAlignment(const Setting& row, const Setting& column, const Cell* cell) const;
+
     int sheetAlignment_;
-    std::array<std::int16_t, sheetColumns> columnAlignment_{}; // 0: the sheet's
+    std::array<Setting, sheetColumns> columnAlignment_{};
+    std::map<int, Setting> rowAlignment_;
+    std::uint32_t alignmentStamp_ = 0;
     std::array<double, sheetColumns> columnWidths_;
     CellPosition activeCell_;
 };

@@ -71,6 +71,31 @@ TEST(Worksheet, VerticalAlignmentOfTheLatestSettingWins) {
     EXPECT_THROW(sheet.setVerticalAlignment(CellArea::wholeSheet(), 7), std::invalid_argument);
 }
 
+TEST(Worksheet, WholeRowsAndColumnsLeaveTheUsedAreaAndTheLatestWins) {
+    using excel::CellPosition;
+    Worksheet sheet(u"Sheet1");
+    sheet.setValue({2, 2}, CellValue::number(1));
+    sheet.setVerticalAlignment({3, 1, 4, 256}, xlTop); // rows 3 and 4
+    EXPECT_EQ(sheet.usedArea(), (CellArea{2, 2, 2, 2}));
+    EXPECT_EQ(sheet.verticalAlignment(CellPosition{3, 200}), xlTop);
+    EXPECT_EQ(sheet.verticalAlignment(CellArea{3, 1, 4, 256}), xlTop);
+    EXPECT_FALSE(sheet.verticalAlignment(CellArea{2, 1, 3, 1}));
+
+    sheet.setVerticalAlignment({1, 3, 65536, 3}, xlCenter); // column C, later
+    EXPECT_EQ(sheet.verticalAlignment(CellPosition{3, 3}), xlCenter);
+    EXPECT_EQ(sheet.verticalAlignment(CellPosition{3, 4}), xlTop);
+    sheet.setVerticalAlignment({4, 1, 4, 256}, xlJustify); // row 4, later still
+    EXPECT_EQ(sheet.verticalAlignment(CellPosition{4, 3}), xlJustify);
+    EXPECT_EQ(sheet.verticalAlignment(CellPosition{3, 3}), xlCenter);
+    sheet.setVerticalAlignment({4, 3, 4, 3}, xlBottom); // one cell of it
+    EXPECT_EQ(sheet.verticalAlignment(CellArea{4, 1, 4, 2}), xlJustify);
+    EXPECT_FALSE(sheet.verticalAlignment(CellArea{4, 1, 4, 3}));
+    EXPECT_EQ(sheet.verticalAlignment(CellArea{4, 3, 4, 3}), xlBottom);
+    EXPECT_EQ(sheet.verticalAlignment(CellArea{5, 3, 65536, 3}), xlCenter);
+    EXPECT_FALSE(sheet.verticalAlignment(CellArea{3, 3, 65536, 3}));
+    EXPECT_EQ(sheet.lastCell(), (CellPosition{4, 3})) << "a cell's own format counts, as a blank record does";
+}
+
 TEST(Worksheet, AutoFitWidensColumnsToTheirWidestTextWithinTheRows) {
     Worksheet sheet(u"Sheet1");
     auto tenPixelsEach = [](std::u16string_view text) { return 10.0 * static_cast<double>(text.size()); };
