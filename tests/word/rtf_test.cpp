@@ -209,5 +209,60 @@ TEST_F(Rtf, ReadsWhatWordProcessorsWrite) {
     EXPECT_EQ(wordserver::colorValue(model->formats(30, 33).front()), 255);
 }
 
+TEST_F(Rtf, FilesOfOtherWordProcessorsReadWithTheirTextAndTables) {
+    struct Row {
+        const char* file;
+        const char16_t* text;
+        const char16_t* marked; // what the bookmark covers: LibreOffice keeps an anchor as a point
+    };
+    const Row rows[] = {
+        // AbiWord ends its documents with empty paragraphs of its own.
+        {"abiword.rtf",
+         u"Report of the week\rThe first paragraph has bold words, italic words and a Cyrillic greeting: "
+         u"Привет, мир.\r\aName\aCount\aNote\aApples\a12\afresh\a\rThe paragraph after the table "
+         u"has a marked place in it.\r\r\r",
+         u"a marked place"},
+        {"libreoffice.rtf",
+         u"Report of the week\rThe first paragraph has bold words, italic words and a Cyrillic "
+         u"greeting: Привет, мир.\r\aName\aCount\aNote\aApples\a12\afresh\aThe paragraph after "
+         u"the table has a marked place in it.",
+         u""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        auto document = open(fixturePath(row.file));
+        EXPECT_EQ(documentText(document.get()), row.text);
+        auto tables = getObject(document.get(), "Tables");
+        ASSERT_EQ(getInteger(tables.get(), "Count"), 1);
+        auto table = callObject(tables.get(), "Item", {Variant(1)});
+        EXPECT_EQ(getInteger(getObject(table.get(), "Rows").get(), "Count"), 2);
+        EXPECT_EQ(getInteger(getObject(table.get(), "Columns").get(), "Count"), 3);
+        auto cellText = [&](int row, int column) {
+            return getText(
+                getObject(callObject(table.get(), "Cell", {Variant(row), Variant(column)}).get(), "Range")
+                    .get(),
+                "Text");
+        };
+        EXPECT_EQ(cellText(1, 3), u"Note");
+        EXPECT_EQ(cellText(2, 2), u"12");
+        const std::u16string text = row.text;
+        auto fontAt = [&](const char16_t* words) {
+            const int at = static_cast<int>(text.find(words));
+            return getObject(range(document.get(), at, at + 4).get(), "Font");
+        };
+        EXPECT_EQ(getInteger(fontAt(u"bold words").get(), "Bold"), -1);
+        EXPECT_EQ(getInteger(fontAt(u"italic words").get(), "Italic"), -1);
+        EXPECT_EQ(getInteger(fontAt(u"first paragraph").get(), "Bold"), 0);
+        auto mark = callObject(getObject(document.get(), "Bookmarks").get(), "Item", {Variant(u"mark")});
+        EXPECT_EQ(getText(getObject(mark.get(), "Range").get(), "Text"), row.marked);
+        EXPECT_EQ(getInteger(mark.get(), "Start"), static_cast<int>(text.find(u"a marked place")));
+    }
+    std::string failure = failureOf(getObject(application(), "Documents").get(), "Open",
+                                    openArguments(fixturePath("libreoffice-binary.doc")));
+    EXPECT_NE(failure.find("libreoffice-binary.doc\" cannot be opened: it is a binary Word document"),
+              std::string::npos)
+        << failure;
+}
+
 } // namespace
 } // namespace wordtest
