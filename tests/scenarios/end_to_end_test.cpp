@@ -55,6 +55,15 @@ void writeRtf(const std::filesystem::path& path, const std::string& text) {
         << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 " << text << "\\par}";
 }
 
+// Gone, or ended and waiting for the runtime that started it to reap it.
+bool processEnded(int process) {
+    std::ifstream status("/proc/" + std::to_string(process) + "/stat");
+    std::string pid, name, state;
+    if (!(status >> pid >> name >> state))
+        return true;
+    return state == "Z" || state == "X";
+}
+
 bool waitFor(const std::function<bool()>& done, int milliseconds = 15000) {
     QElapsedTimer clock;
     clock.start();
@@ -181,7 +190,7 @@ protected:
             }
         }
         for (int process : processes) {
-            const bool ended = waitFor([&] { return ::kill(process, 0) != 0; }, 10000);
+            const bool ended = waitFor([&] { return processEnded(process); }, 10000);
             if (!ended)
                 ::kill(process, SIGTERM);
             EXPECT_TRUE(ended) << "Word " << process << " did not quit";
@@ -392,7 +401,7 @@ TEST_F(EndToEndTest, WordClosedByTheUserFailsEveryClickAndClosingStillWorks) {
     const std::set<int> processes = wordProcesses();
     ASSERT_EQ(processes.size(), 1u);
     call(word(), "Quit", {named("SaveChanges", typelib::word::constants::wdDoNotSaveChanges)});
-    ASSERT_TRUE(waitFor([&] { return ::kill(*processes.begin(), 0) != 0; }));
+    ASSERT_TRUE(waitFor([&] { return processEnded(*processes.begin()); }));
 
     form().Button11->click();
     form().Button9->click();
