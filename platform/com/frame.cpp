@@ -130,8 +130,28 @@ public:
 
     Variant object(VarType kind) { return marshaler_.importObject(reference(), kind); }
 
-    Variant value(std::size_t depth) {
+    Variant value(std::size_t depth) { return valueOf(reader_.u16(), depth); }
+
+    // An element of an array, made in place where its kind allows.
+    void appendElement(std::vector<Variant>& elements, std::size_t depth) {
         std::uint16_t type = reader_.u16();
+        switch (static_cast<VarType>(type)) {
+        case VarType::R8:
+            elements.emplace_back(reader_.f64());
+            return;
+        case VarType::I4:
+            elements.emplace_back(reader_.i32());
+            return;
+        case VarType::Empty:
+            elements.emplace_back();
+            return;
+        default:
+            elements.push_back(valueOf(type, depth));
+            return;
+        }
+    }
+
+    Variant valueOf(std::uint16_t type, std::size_t depth) {
         switch (static_cast<VarType>(type)) {
         case VarType::Empty:
             return Variant();
@@ -189,7 +209,7 @@ public:
         std::vector<Variant> elements;
         elements.reserve(static_cast<std::size_t>(total));
         for (std::uint64_t i = 0; i < total; ++i)
-            elements.push_back(value(depth + 1));
+            appendElement(elements, depth + 1);
         return Variant(SafeArray(std::move(bounds), std::move(elements)));
     }
 
@@ -540,6 +560,7 @@ std::vector<std::uint8_t> encodeFrame(const Message& message, std::uint32_t call
     w.u32(callId);
     try {
         encodeBody(encoder, message);
+        w.finish();
         if (frame.size() - HEADER_BYTES > MAX_BODY_BYTES)
             throw FrameError("a frame too large to be sent", E_OUTOFMEMORY);
     } catch (...) {

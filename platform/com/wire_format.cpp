@@ -1,5 +1,6 @@
 #include "platform/com/wire_format.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -25,9 +26,9 @@ FrameHeader decodeHeader(std::span<const std::uint8_t> bytes) {
 // Fields are written and read in the host's order, which is little-endian.
 static_assert(std::endian::native == std::endian::little);
 
-void Writer::append(const void* bytes, std::size_t count) {
-    const auto* first = static_cast<const std::uint8_t*>(bytes);
-    out_.insert(out_.end(), first, first + count);
+void Writer::reserve(std::size_t more) {
+    if (out_.size() - used_ < more)
+        out_.resize(std::max(out_.size() * 2, used_ + more));
 }
 
 void Writer::u16(std::uint16_t value) {
@@ -51,18 +52,12 @@ void Writer::guid(const Guid& value) {
     u32(value.data1);
     u16(value.data2);
     u16(value.data3);
-    out_.insert(out_.end(), value.data4.begin(), value.data4.end());
+    append(value.data4.data(), value.data4.size());
 }
 
 void Writer::string(std::u16string_view text) {
     u32(static_cast<std::uint32_t>(text.size()));
-    std::size_t start = out_.size();
-    out_.resize(start + text.size() * 2);
-    std::uint8_t* at = out_.data() + start;
-    for (char16_t unit : text) {
-        *at++ = static_cast<std::uint8_t>(unit);
-        *at++ = static_cast<std::uint8_t>(unit >> 8);
-    }
+    append(text.data(), text.size() * 2);
 }
 
 const std::uint8_t* Reader::take(std::size_t count) {
@@ -115,8 +110,7 @@ std::u16string Reader::string() {
     std::size_t units = count(MAX_BODY_BYTES / 2, 2, "string");
     const std::uint8_t* at = take(units * 2);
     std::u16string text(units, u'\0');
-    for (std::size_t i = 0; i < units; ++i)
-        text[i] = static_cast<char16_t>(at[2 * i] | (at[2 * i + 1] << 8));
+    std::memcpy(text.data(), at, units * 2);
     return text;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -47,12 +48,13 @@ struct FrameHeader {
 // the body's decoder).
 FrameHeader decodeHeader(std::span<const std::uint8_t> bytes);
 
-// Appends little-endian fields to a byte vector.
+// Appends little-endian fields to a byte vector. The vector grows ahead of
+// what is written; finish() cuts it to what was.
 class Writer {
 public:
-    explicit Writer(std::vector<std::uint8_t>& out) : out_(out) {}
+    explicit Writer(std::vector<std::uint8_t>& out) : out_(out), used_(out.size()) {}
 
-    void u8(std::uint8_t value) { out_.push_back(value); }
+    void u8(std::uint8_t value) { append(&value, 1); }
     void u16(std::uint16_t value);
     void u32(std::uint32_t value);
     void u64(std::uint64_t value);
@@ -64,13 +66,21 @@ public:
     void guid(const Guid& value);
     void string(std::u16string_view text);
 
-    std::size_t size() const { return out_.size(); }
-    void reserve(std::size_t more) { out_.reserve(out_.size() + more); }
+    std::size_t size() const { return used_; }
+    // Room for `more` bytes without growing again.
+    void reserve(std::size_t more);
+    void finish() { out_.resize(used_); }
 
 private:
-    void append(const void* bytes, std::size_t count);
+    void append(const void* bytes, std::size_t count) {
+        if (out_.size() - used_ < count)
+            reserve(count);
+        std::memcpy(out_.data() + used_, bytes, count);
+        used_ += count;
+    }
 
     std::vector<std::uint8_t>& out_;
+    std::size_t used_;
 };
 
 // Reads little-endian fields from a body; every read past its end, and
