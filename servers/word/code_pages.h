@@ -29,7 +29,4 @@ QString decodeCodePage(QByteArrayView bytes, int codePage);
 // font uses the document's own code page.
 int codePageOfCharset(int charset);
 
-// Whether a lead byte starts a two-byte character in that code page.
-bool isLeadByte(int codePage, unsigned char byte);
-
 } // namespace wordserver

@@ -214,6 +214,8 @@ int Selection::moveByCells(com::Arguments& arguments, int count, int direction) 
     if (!table)
         arguments.fail(com::E_FAIL, "was given Unit 12 (a table cell), but the selection is not in a table");
     QTextTableCell cell = table->cellAt(content.selectionStart());
+    if (!cell.isValid())
+        arguments.fail(com::E_FAIL, "was given Unit 12 (a table cell), but the selection is in no cell");
     const int cells = table->rows() * table->columns();
     int index = cell.row() * table->columns() + cell.column();
     int moved = 0;
