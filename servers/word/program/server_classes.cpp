@@ -9,7 +9,9 @@ namespace wordprogram {
 std::span<const com::ServerClass> serverClasses() {
     static const com::ServerClass classes[] = {
         {u"Word.Application.10", typelib::word::applicationClass},
+        {u"Word.Application", typelib::word::applicationClass},
         {u"Word.Document.10", typelib::word::documentClass},
+        {u"Word.Document", typelib::word::documentClass},
     };
     return classes;
 }
