@@ -1,6 +1,8 @@
 #include "app/wdof.h"
 
 #include "platform/vcl/events.h"
+#include "scenarios/excel/grid_from_excel.h"
+#include "scenarios/excel/sheet_to_excel.h"
 #include "scenarios/word/document_statistics.h"
 #include "scenarios/word/find_and_select_word.h"
 #include "scenarios/word/launch_word.h"
@@ -130,6 +132,10 @@ void TForm1::Button11Click(QObject*) {
     scenarios::Button11Click(WordApplication1);
 }
 
-void TForm1::Button13Click(QObject*) {}
+void TForm1::Button13Click(QObject*) {
+    scenarios::Button13Click();
+}
 
-void TForm1::Button15Click(QObject*) {}
+void TForm1::Button15Click(QObject*) {
+    scenarios::Button15Click(XLApp, *StringGrid1);
+}

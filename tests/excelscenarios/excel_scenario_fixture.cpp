@@ -1,0 +1,145 @@
+#include "excel_scenario_fixture.h"
+
+#include "platform/com/activation.h"
+#include "platform/com/apartment.h"
+#include "platform/com/class_factory.h"
+#include "platform/com/registry.h"
+#include "platform/com/text.h"
+#include "platform/typelib/excel_library.h"
+#include "platform/vcl/application.h"
+#include "servers/excel/biff_writer.h"
+#include "servers/excel/workbook.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace testing_support {
+
+namespace {
+int argumentCount = 1;
+char programName[] = "excel_scenario_tests";
+char* arguments[] = {programName, nullptr};
+
+class ApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { application_ = std::make_unique<vcl::Application>(argumentCount, arguments); }
+    void TearDown() override { application_.reset(); }
+
+private:
+    std::unique_ptr<vcl::Application> application_;
+};
+
+[[maybe_unused]] const ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+} // namespace
+
+PrivateRuntime::PrivateRuntime() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quenlow-excel-scenarios.XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a temporary folder");
+    folder_ = pattern;
+    std::filesystem::create_directories(registry());
+    std::filesystem::create_directories(runtime());
+    ::chmod(runtime().c_str(), 0700);
+    ::setenv("QUENLOW_COM_REGISTRY", registry().c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", runtime().c_str(), 1);
+}
+
+PrivateRuntime::~PrivateRuntime() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+GridControls::GridControls() : form(336, 443, "Quenlow", vcl::designPixelsPerInch) {
+    StringGrid1 = new vcl::StringGrid(&form, "StringGrid1", {13, 306, 313, 104});
+    StringGrid1->setGridColumnCount(5);
+    StringGrid1->setGridRowCount(3);
+}
+
+GridCells cellsOf(const vcl::StringGrid& grid) {
+    GridCells cells(static_cast<std::size_t>(grid.gridRowCount()));
+    for (int row = 0; row < grid.gridRowCount(); ++row)
+        for (int column = 0; column < grid.gridColumnCount(); ++column)
+            cells[static_cast<std::size_t>(row)].push_back(grid.cell(column, row));
+    return cells;
+}
+
+void markCells(vcl::StringGrid& grid) {
+    for (int row = 0; row < grid.gridRowCount(); ++row)
+        for (int column = 0; column < grid.gridColumnCount(); ++column)
+            grid.setCell(column, row, "m" + std::to_string(column) + std::to_string(row));
+}
+
+void writeWorkbook(const std::filesystem::path& file, const std::vector<CellEntry>& cells,
+                   bool secondSheetActive) {
+    excel::Workbook workbook(com::utf16(file.filename().string()), com::utf16(file.string()));
+    excel::Worksheet& first = workbook.addSheet(u"First");
+    for (const auto& cell : cells)
+        first.setValue({cell.row, cell.column}, cell.value);
+    if (secondSheetActive) {
+        workbook.addSheet(u"Second").setValue({1, 1}, excel::CellValue::text(u"second"));
+        workbook.setActiveSheet(1);
+    }
+    const std::vector<std::uint8_t> bytes = excel::makeCompoundFile(excel::writeWorkbookStream(workbook));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string testProgramFolder() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/";
+}
+
+std::string errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return {};
+}
+
+RecordingExcelTest::RecordingExcelTest() {
+    apartment_ = com::succeeded(com::CoInitialize());
+    const com::Guid& excelClass = typelib::excel::applicationClass;
+    EXPECT_EQ(com::registerProgId(com::utf16(typelib::excel::applicationProgId), excelClass), com::S_OK);
+    auto factory = com::makeClassFactory([this]() -> com::ComPtr<com::IUnknown> {
+        applications_.push_back(com::makeObject<excel::ApplicationObject>());
+        return makeRecordingApplication(state, applications_.back());
+    });
+    EXPECT_EQ(com::CoRegisterClassObject(excelClass, factory.get(), &cookie_), com::S_OK);
+}
+
+RecordingExcelTest::~RecordingExcelTest() {
+    XLApp.Disconnect();
+    controls.reset();
+    revokeExcel();
+    EXPECT_EQ(state->liveObjects, 0) << "every object handed out is released";
+    if (apartment_)
+        com::CoUninitialize();
+}
+
+void RecordingExcelTest::revokeExcel() {
+    if (cookie_ != 0)
+        com::CoRevokeClassObject(cookie_);
+    cookie_ = 0;
+}
+
+std::filesystem::path RecordingExcelTest::useWorkbook(const std::vector<CellEntry>& cells,
+                                                      bool secondSheetActive) {
+    std::filesystem::path file =
+        runtime.folder() / ("workbook" + std::to_string(++workbooksWritten_) + ".xls");
+    writeWorkbook(file, cells, secondSheetActive);
+    state->workbookFile = file;
+    return file;
+}
+
+std::vector<std::string> RecordingExcelTest::journalFrom(std::size_t from) const {
+    return {state->journal.begin() + static_cast<std::ptrdiff_t>(std::min(from, state->journal.size())),
+            state->journal.end()};
+}
+
+} // namespace testing_support
