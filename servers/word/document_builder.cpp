@@ -16,13 +16,18 @@ namespace wordserver {
 namespace {
 constexpr int largestColumnCount = 63;
 
-// Read text never forges the engine's structure characters.
+// Read text never forges the engine's structure characters, and control
+// characters other than the tab carry no text in RTF.
 QString safeText(const QString& text) {
-    QString result = text;
-    for (QChar& character : result)
-        if (character == QChar::ParagraphSeparator || isBoundary(character) || isPicture(character) ||
-            character == u'\r' || character == u'\n')
+    QString result;
+    result.reserve(text.size());
+    for (QChar character : text) {
+        if (character.unicode() < 0x20 && character != u'\t')
+            continue;
+        if (character == QChar::ParagraphSeparator || isBoundary(character) || isPicture(character))
             character = QChar::ReplacementCharacter;
+        result += character;
+    }
     return result;
 }
 } // namespace

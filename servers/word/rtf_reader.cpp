@@ -329,7 +329,11 @@ private:
     }
 
     void finishFontEntry() {
-        QString name = destinationText_.trimmed();
+        QString name;
+        for (QChar character : destinationText_)
+            if (character.unicode() >= 0x20)
+                name += character;
+        name = name.trimmed();
         if (name.endsWith(u';'))
             name.chop(1);
         if (fontEntry_.first >= 0 && !name.trimmed().isEmpty()) {

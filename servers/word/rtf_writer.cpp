@@ -67,6 +67,8 @@ private:
         for (QTextBlock block = engine_.begin(); block.isValid(); block = block.next())
             for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
                 QTextCharFormat format = fragment.fragment().charFormat();
+                if (format.isImageFormat())
+                    continue;
                 fontIndex(format);
                 colorIndex(format);
             }

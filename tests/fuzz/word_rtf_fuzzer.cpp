@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as RTF: the reader either builds a document or fails
-// with its own error, and what it builds writes out and reads back.
+// with its own error; what it builds writes out and reads back with the same
+// text, and written again gives the same bytes.
 #include "servers/word/document_model.h"
 #include "servers/word/rtf_reader.h"
 #include "servers/word/rtf_writer.h"
@@ -31,5 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // What this program writes, it must read.
         std::abort();
     }
+    if (again.text() != model.text() || wordserver::writeRtf(again) != written)
+        std::abort();
     return 0;
 }

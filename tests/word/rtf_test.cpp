@@ -207,6 +207,9 @@ TEST_F(Rtf, ReadsWhatWordProcessorsWrite) {
     EXPECT_FALSE(formats.front().fontItalic());
     EXPECT_TRUE(model->formats(12, 16).front().fontItalic());
     EXPECT_EQ(wordserver::colorValue(model->formats(30, 33).front()), 255);
+
+    // Control characters carry no text: U+0001 stands only for pictures.
+    EXPECT_EQ(reread("{\\rtf1 a\\'01b\\u1?c\\'09d\\par}")->text().toStdString(), "abc\td");
 }
 
 TEST_F(Rtf, FilesOfOtherWordProcessorsReadWithTheirTextAndTables) {
