@@ -149,7 +149,6 @@ void WindowSet::personQuits(QWidget* parent) {
         if (!shouldShowWindows())
             return;
     }
-    closeAll();
     emit personQuit();
 }
 

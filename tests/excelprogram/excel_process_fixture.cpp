@@ -1,0 +1,147 @@
+#include "excel_process_fixture.h"
+
+#include "automation/typed_call.h"
+#include "platform/com/activation.h"
+#include "platform/com/apartment.h"
+#include "platform/com/registry.h"
+#include "platform/com/running_object_table.h"
+#include "platform/com/unique_fd.h"
+#include "platform/typelib/excel_library.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace excelprogram_testing {
+
+void ExcelProcessTest::SetUp() {
+    char pattern[] = "/tmp/quenlow-excel-program-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    runtime_ = folder_ / "runtime";
+    registry_ = folder_ / "registry";
+    std::filesystem::create_directory(runtime_);
+    std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    ::setenv("QUENLOW_COM_REGISTRY", registry_.c_str(), 1);
+    ASSERT_EQ(com::registerLocalServer(u"Excel.Application.10", typelib::excel::applicationClass,
+                                       QUENLOW_EXCEL_PROGRAM),
+              com::S_OK);
+    apartment_ = com::succeeded(com::CoInitialize());
+}
+
+void ExcelProcessTest::TearDown() {
+    registeredPids();
+    for (int pid : servers_) {
+        if (isRunning(pid))
+            ::kill(pid, SIGKILL);
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    if (apartment_)
+        com::CoUninitialize();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+std::set<int> ExcelProcessTest::registeredPids() {
+    // Entries are named by class, process and cookie: "{CLSID}.pid.cookie".
+    const std::string prefix = com::formatGuid(typelib::excel::applicationClass) + ".";
+    std::set<int> pids;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(runtime_ / "quenlow-com", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0)
+            continue;
+        const int pid = std::atoi(name.c_str() + prefix.size());
+        if (pid > 0 && isRunning(pid))
+            pids.insert(pid);
+    }
+    servers_.insert(pids.begin(), pids.end());
+    return pids;
+}
+
+com::ComPtr<com::IDispatch> ExcelProcessTest::newExcel() {
+    com::ComPtr<com::IDispatch> excel;
+    const com::HRESULT status =
+        com::CoCreateInstance(typelib::excel::applicationClass, nullptr, com::CLSCTX_LOCAL_SERVER,
+                              com::IDispatch::iid, excel.putVoid());
+    EXPECT_EQ(status, com::S_OK) << com::systemMessage(status);
+    registeredPids();
+    return excel;
+}
+
+com::ComPtr<com::IDispatch> ExcelProcessTest::runningExcel() {
+    com::ComPtr<com::IUnknown> running;
+    if (com::failed(com::GetActiveObject(typelib::excel::applicationClass, running.put())))
+        return nullptr;
+    return running.query<com::IDispatch>();
+}
+
+bool ExcelProcessTest::isRunning(int pid) {
+    com::UniqueFd handle(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    if (!handle)
+        return false;
+    pollfd entry{handle.get(), POLLIN, 0};
+    return ::poll(&entry, 1, 0) == 0;
+}
+
+int ExcelProcessTest::socketCount(int pid) {
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        std::error_code unreadable;
+        if (std::filesystem::read_symlink(entry.path(), unreadable).string().rfind("socket:", 0) == 0)
+            ++count;
+    }
+    return count;
+}
+
+bool ExcelProcessTest::waitForFewerSockets(int pid, int than, int milliseconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (isRunning(pid) && socketCount(pid) >= than) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+bool ExcelProcessTest::waitForExit(int pid, int milliseconds) {
+    com::UniqueFd handle(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    if (!handle)
+        return true;
+    pollfd entry{handle.get(), POLLIN, 0};
+    return ::poll(&entry, 1, milliseconds) > 0;
+}
+
+namespace xl {
+
+namespace {
+com::IDispatch& dispatchOf(const com::Variant& value) {
+    if (!value.dereferenced().dispatch())
+        throw std::logic_error("the value holds no object");
+    return *value.dereferenced().dispatch();
+}
+} // namespace
+
+com::Variant get(const com::Variant& object, const com::InterfaceInfo& info, std::string_view member,
+                 std::initializer_list<com::Variant> arguments) {
+    return automation::typedGet(dispatchOf(object), info.idOf(member), arguments);
+}
+
+com::Variant method(const com::Variant& object, const com::InterfaceInfo& info, std::string_view member,
+                    std::initializer_list<com::Variant> arguments) {
+    return automation::typedMethod(dispatchOf(object), info.idOf(member), arguments);
+}
+
+} // namespace xl
+
+} // namespace excelprogram_testing
