@@ -126,19 +126,28 @@ std::u16string number(int value) {
     return std::u16string(digits.begin(), digits.end());
 }
 
+// Built by appending: GCC 12 at -O3 warns falsely about concatenations
+// that begin with a short literal.
 std::u16string a1Row(int row, bool absolute) {
-    return (absolute ? u"$" : u"") + number(row);
+    std::u16string text = absolute ? u"$" : u"";
+    text += number(row);
+    return text;
 }
 std::u16string a1Column(int column, bool absolute) {
-    return (absolute ? u"$" : u"") + columnLetters(column);
+    std::u16string text = absolute ? u"$" : u"";
+    text += columnLetters(column);
+    return text;
 }
 
 std::u16string r1c1Part(char16_t letter, int value, bool absolute, int origin) {
     std::u16string part(1, letter);
-    if (absolute)
-        return part + number(value);
-    if (value != origin)
-        part += u"[" + number(value - origin) + u"]";
+    if (absolute) {
+        part += number(value);
+    } else if (value != origin) {
+        part += u'[';
+        part += number(value - origin);
+        part += u']';
+    }
     return part;
 }
 
