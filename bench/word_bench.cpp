@@ -1,0 +1,367 @@
+// quenlow-word through the wire, measured beside RawSocketRoundTrip: a scan
+// of seven-character windows over documents of two sizes, opening a long
+// RTF file, starting Word by activation, and the server's memory after a
+// million ranges.
+#ifdef QUENLOW_WORD
+
+#include "platform/com/activation.h"
+#include "platform/com/dispatch.h"
+#include "platform/com/registry.h"
+#include "platform/com/unique_fd.h"
+#include "platform/typelib/word_library.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace word = typelib::word;
+
+// A registry and runtime folder of the benchmarks' own, with quenlow-word
+// registered, in force while one benchmark runs; the folders of whatever
+// ran before are restored after it.
+class WordSetting {
+public:
+    WordSetting() : runtime_(saved("XDG_RUNTIME_DIR")), registry_(saved("QUENLOW_COM_REGISTRY")) {
+        ::setenv("XDG_RUNTIME_DIR", (folder() / "runtime").c_str(), 1);
+        ::setenv("QUENLOW_COM_REGISTRY", (folder() / "registry").c_str(), 1);
+    }
+    ~WordSetting() {
+        restore("XDG_RUNTIME_DIR", runtime_);
+        restore("QUENLOW_COM_REGISTRY", registry_);
+    }
+    WordSetting(const WordSetting&) = delete;
+    WordSetting& operator=(const WordSetting&) = delete;
+
+    static const std::filesystem::path& folder() {
+        static const std::filesystem::path made = [] {
+            char pattern[] = "/tmp/quenlow-word-bench-XXXXXX";
+            std::filesystem::path path = ::mkdtemp(pattern);
+            std::filesystem::create_directory(path / "runtime");
+            std::filesystem::permissions(path / "runtime", std::filesystem::perms::owner_all);
+            ::setenv("QUENLOW_COM_REGISTRY", (path / "registry").c_str(), 1);
+            com::registerLocalServer(u"Word.Application.10", word::applicationClass, QUENLOW_WORD);
+            std::atexit([] { std::filesystem::remove_all(folder()); });
+            return path;
+        }();
+        return made;
+    }
+
+private:
+    static std::optional<std::string> saved(const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    static void restore(const char* name, const std::optional<std::string>& value) {
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+
+    std::optional<std::string> runtime_;
+    std::optional<std::string> registry_;
+};
+
+// The quenlow-word processes this process started and has not reaped.
+std::vector<int> startedWords() {
+    std::vector<int> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto open = line.find('(');
+        const auto close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos ||
+            line.substr(open + 1, close - open - 1) != "quenlow-word")
+            continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        int parent = 0;
+        rest >> state >> parent;
+        if (parent == ::getpid())
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+// Waits for a Word this process started to end, and reaps it.
+void awaitEnd(int pid) {
+    com::UniqueFd handle(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    if (handle) {
+        pollfd entry{handle.get(), POLLIN, 0};
+        if (::poll(&entry, 1, 10000) <= 0)
+            ::kill(pid, SIGKILL);
+    }
+    ::waitpid(pid, nullptr, 0);
+}
+
+long residentBytes(int pid) {
+    std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+    long size = 0;
+    long resident = 0;
+    statm >> size >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+com::HRESULT invoke(com::IDispatch* object, com::DispId member, std::uint16_t flags,
+                    std::vector<com::Variant> last, com::Variant* result) {
+    com::DispParams params;
+    params.args = std::move(last);
+    if (flags & com::DISPATCH_PROPERTYPUT)
+        params.namedIds.push_back(com::DISPID_PROPERTYPUT);
+    return object->Invoke(member, com::IID_NULL, 0, flags, params, result, nullptr, nullptr);
+}
+
+com::ComPtr<com::IDispatch> objectOf(const com::Variant& value) {
+    return value.isObject() ? com::ComPtr<com::IDispatch>(value.dispatch()) : nullptr;
+}
+
+// One Word started by activation for one benchmark, told to quit at the end.
+class WordSession {
+public:
+    explicit WordSession(benchmark::State& state) {
+        if (com::failed(com::CoCreateInstance(word::applicationClass, nullptr, com::CLSCTX_LOCAL_SERVER,
+                                              com::IDispatch::iid, application_.putVoid()))) {
+            state.SkipWithError("quenlow-word did not start");
+            return;
+        }
+        const std::vector<int> started = startedWords();
+        pid_ = started.empty() ? 0 : started.back();
+    }
+    ~WordSession() {
+        if (application_) {
+            com::Variant ignored;
+            invoke(application_.get(), word::application.idOf("Quit"), com::DISPATCH_METHOD,
+                   {com::Variant(0)}, &ignored);
+            application_ = nullptr;
+        }
+        if (pid_)
+            awaitEnd(pid_);
+    }
+    WordSession(const WordSession&) = delete;
+    WordSession& operator=(const WordSession&) = delete;
+
+    explicit operator bool() const { return application_.operator bool(); }
+    int pid() const { return pid_; }
+
+    com::ComPtr<com::IDispatch> get(com::IDispatch* object, std::string_view member,
+                                    const com::InterfaceInfo& of) const {
+        com::Variant result;
+        invoke(object, of.idOf(member), com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET, {}, &result);
+        return objectOf(result);
+    }
+    com::ComPtr<com::IDispatch> documents() const {
+        return get(application_.get(), "Documents", word::application);
+    }
+    // A new document holding `text`.
+    com::ComPtr<com::IDispatch> newDocument(const std::u16string& text) const {
+        com::Variant added;
+        invoke(documents().get(), word::documents.idOf("Add"), com::DISPATCH_METHOD, {}, &added);
+        com::ComPtr<com::IDispatch> document = objectOf(added);
+        com::Variant whole;
+        invoke(document.get(), word::document.idOf("Range"), com::DISPATCH_METHOD, {}, &whole);
+        com::Variant ignored;
+        invoke(objectOf(whole).get(), word::range.idOf("Text"), com::DISPATCH_PROPERTYPUT,
+               {com::Variant(std::u16string(text))}, &ignored);
+        return document;
+    }
+
+private:
+    WordSetting setting_;
+    com::ComPtr<com::IDispatch> application_;
+    int pid_ = 0;
+};
+
+// Prose in paragraphs of about 600 characters, `length` characters in all.
+std::u16string prose(std::size_t length) {
+    static const std::u16string sentence =
+        u"The quick brown fox jumps over the lazy dog, and a Picture of it hangs on the wall. ";
+    std::u16string text;
+    while (text.size() < length) {
+        text += sentence;
+        if (text.size() % 600 < sentence.size())
+            text += u'\r';
+    }
+    text.resize(length);
+    return text;
+}
+
+// One iteration is one window of the scan: Range(i, i + 7) with its bounds
+// by reference, then the range's Text.
+void scanWindows(benchmark::State& state, std::size_t length) {
+    WordSession session(state);
+    if (!session)
+        return;
+    const com::ComPtr<com::IDispatch> document = session.newDocument(prose(length));
+    const com::DispId rangeId = word::document.idOf("Range");
+    const com::DispId textId = word::range.idOf("Text");
+    const auto windows = static_cast<std::int32_t>(length - 7);
+    std::int32_t i = 0;
+    for (auto _ : state) {
+        com::Variant start(i);
+        com::Variant end(i + 7);
+        com::Variant range;
+        com::Variant text;
+        if (com::failed(invoke(document.get(), rangeId, com::DISPATCH_METHOD,
+                               {com::Variant::byRef(&end), com::Variant::byRef(&start)}, &range)) ||
+            com::failed(invoke(objectOf(range).get(), textId, com::DISPATCH_PROPERTYGET, {}, &text)) ||
+            text.string().size() != 7) {
+            state.SkipWithError("a window failed");
+            break;
+        }
+        i = (i + 1) % windows;
+    }
+    state.counters["characters"] = static_cast<double>(length);
+}
+
+void WordScan10k(benchmark::State& state) {
+    scanWindows(state, 10000);
+}
+BENCHMARK(WordScan10k)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void WordScan100k(benchmark::State& state) {
+    scanWindows(state, 100000);
+}
+BENCHMARK(WordScan100k)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// An RTF file of at least 100 pages at Word's default page setup.
+const std::filesystem::path& hundredPages() {
+    static const std::filesystem::path path = [] {
+        std::filesystem::path file = WordSetting::folder() / "hundred-pages.doc";
+        std::ofstream out(file, std::ios::binary);
+        out << "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24\n";
+        const std::u16string paragraph = prose(600);
+        std::string ascii(paragraph.begin(), paragraph.end());
+        ascii.erase(std::remove(ascii.begin(), ascii.end(), '\r'), ascii.end());
+        for (int i = 0; i < 700; ++i)
+            out << (i % 10 == 0 ? "{\\b " : "{") << ascii << "}\\par\n";
+        out << "}";
+        return file;
+    }();
+    return path;
+}
+
+void WordOpen100Pages(benchmark::State& state) {
+    WordSession session(state);
+    if (!session)
+        return;
+    const std::u16string file = hundredPages().u16string();
+    const com::ComPtr<com::IDispatch> documents = session.documents();
+    int pages = 0;
+    for (auto _ : state) {
+        com::Variant opened;
+        if (com::failed(invoke(documents.get(), word::documents.idOf("Open"), com::DISPATCH_METHOD,
+                               {com::Variant(file)}, &opened))) {
+            state.SkipWithError("the file did not open");
+            break;
+        }
+        state.PauseTiming();
+        com::ComPtr<com::IDispatch> document = objectOf(opened);
+        if (!pages) {
+            com::Variant counted;
+            invoke(document.get(), word::document.idOf("ComputeStatistics"), com::DISPATCH_METHOD,
+                   {com::Variant(word::constants::wdStatisticPages)}, &counted);
+            pages = counted.i4();
+        }
+        com::Variant ignored;
+        invoke(document.get(), word::document.idOf("Close"), com::DISPATCH_METHOD, {com::Variant(0)},
+               &ignored);
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = pages;
+    state.counters["kilobytes"] = static_cast<double>(std::filesystem::file_size(hundredPages())) / 1e3;
+}
+BENCHMARK(WordOpen100Pages)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// From CoCreateInstance to the answer of the first call.
+void WordColdActivation(benchmark::State& state) {
+    WordSetting setting;
+    for (auto _ : state) {
+        com::ComPtr<com::IDispatch> application;
+        com::Variant visible;
+        if (com::failed(com::CoCreateInstance(word::applicationClass, nullptr, com::CLSCTX_LOCAL_SERVER,
+                                              com::IDispatch::iid, application.putVoid())) ||
+            com::failed(invoke(application.get(), word::application.idOf("Visible"),
+                               com::DISPATCH_PROPERTYGET, {}, &visible))) {
+            state.SkipWithError("quenlow-word did not answer");
+            break;
+        }
+        state.PauseTiming();
+        // An invisible Word ends once its last client has gone.
+        const std::vector<int> started = startedWords();
+        application = nullptr;
+        for (int pid : started)
+            awaitEnd(pid);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(WordColdActivation)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A million ranges made and released through the wire; the server's
+// resident memory afterwards against where it stood after the first
+// thousands.
+void WordRangeChurn(benchmark::State& state) {
+    WordSession session(state);
+    if (!session)
+        return;
+    const com::ComPtr<com::IDispatch> document = session.newDocument(prose(10000));
+    const com::DispId rangeId = word::document.idOf("Range");
+    const com::DispId startId = word::range.idOf("Start");
+    auto churn = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            com::Variant range;
+            com::Variant start;
+            if (com::failed(invoke(document.get(), rangeId, com::DISPATCH_METHOD,
+                                   {com::Variant(i % 9000 + 7), com::Variant(i % 9000)}, &range)))
+                return false;
+            benchmark::DoNotOptimize(range);
+        }
+        // A last answered call: every release sent before it has been served.
+        com::Variant whole;
+        com::Variant start;
+        return com::succeeded(invoke(document.get(), rangeId, com::DISPATCH_METHOD, {}, &whole)) &&
+               com::succeeded(invoke(objectOf(whole).get(), startId, com::DISPATCH_PROPERTYGET, {}, &start));
+    };
+    constexpr int ranges = 1000000;
+    double growth = 0;
+    double startMiB = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool warmed = churn(10000);
+        const long before = residentBytes(session.pid());
+        state.ResumeTiming();
+        if (!warmed || !churn(ranges)) {
+            state.SkipWithError("a range failed");
+            break;
+        }
+        state.PauseTiming();
+        const long after = residentBytes(session.pid());
+        growth = static_cast<double>(after - before) / (1024.0 * 1024.0);
+        startMiB = static_cast<double>(before) / (1024.0 * 1024.0);
+        state.ResumeTiming();
+    }
+    state.counters["server_rss_start_MiB"] = startMiB;
+    state.counters["server_rss_growth_MiB"] = growth;
+    state.SetItemsProcessed(state.iterations() * ranges);
+    if (growth > 5.0)
+        state.SkipWithError("the server grew by more than 5 MiB");
+}
+BENCHMARK(WordRangeChurn)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+#endif
