@@ -2,6 +2,7 @@
 // wire against the real program.
 #include "automation/call_by_name.h"
 #include "automation/error.h"
+#include "platform/com/activation.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/running_object_table.h"
 #include "platform/typelib/word_library.h"
@@ -101,6 +102,20 @@ TEST_F(WordLifetime, TwoClientsSeeOneWordThroughTheRunningObjectTable) {
     ownProcess(other.pid);
     EXPECT_EQ(other.line, "documents 2");
     EXPECT_EQ(childProcesses(other.pid, "quenlow-word").size(), 0u) << "the second client started a Word";
+}
+
+TEST_F(WordLifetime, TheDocumentClassMakesADocumentInAWordOfItsOwn) {
+    com::ComPtr<com::IDispatch> created;
+    ASSERT_EQ(com::CoCreateInstance(typelib::word::documentClass, nullptr, com::CLSCTX_LOCAL_SERVER,
+                                    com::IDispatch::iid, created.putVoid()),
+              com::S_OK);
+    const int word = startedWord();
+    ASSERT_GT(word, 0);
+    com::Variant document(created);
+    created = nullptr;
+    EXPECT_EQ(get(document, "Name").string(), u"Document1");
+    document.clear();
+    EXPECT_TRUE(waitForExit(word, 10000)) << "the invisible Word outlived its document's client";
 }
 
 TEST_F(WordLifetime, WordStartedByAPersonIsVisibleAndRunning) {

@@ -12,7 +12,7 @@
 
 namespace wordprogramtest {
 
-std::vector<int> childProcesses(int parent, std::string_view name) {
+std::vector<int> childProcesses(int parent, std::string_view name, bool ended) {
     std::vector<int> found;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string pid = entry.path().filename();
@@ -30,7 +30,7 @@ std::vector<int> childProcesses(int parent, std::string_view name) {
         char state = 0;
         int parentPid = 0;
         rest >> state >> parentPid;
-        if (parentPid == parent && line.substr(open + 1, close - open - 1) == name && state != 'Z')
+        if (parentPid == parent && line.substr(open + 1, close - open - 1) == name && (state == 'Z') == ended)
             found.push_back(std::stoi(pid));
     }
     return found;

@@ -5,8 +5,9 @@
 
 namespace wordprogramtest {
 
-// The live processes named `name` whose parent is `parent`.
-std::vector<int> childProcesses(int parent, std::string_view name);
+// The processes named `name` whose parent is `parent`: the live ones, or
+// those that have ended and wait to be reaped.
+std::vector<int> childProcesses(int parent, std::string_view name, bool ended = false);
 // The Word this process started last; 0 when there is none.
 int startedWord();
 // Waits, at most `milliseconds`, for a process to end; true when it has.

@@ -55,6 +55,8 @@ void WordFixture::TearDown() {
         endProcess(pid);
     for (int pid : childProcesses(::getpid(), "quenlow-word"))
         endProcess(pid);
+    for (int pid : childProcesses(::getpid(), "quenlow-word", true))
+        ::waitpid(pid, nullptr, WNOHANG);
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
 }
