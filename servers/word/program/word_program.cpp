@@ -47,9 +47,8 @@ private:
 
 } // namespace
 
-WordProgram::WordProgram(int argc, char** argv, WindowSet::Asker ask)
-    : server_(argc, argv), application_(com::makeObject<wordserver::Application>()),
-      windows_(*application_, std::move(ask)) {
+WordProgram::WordProgram(int argc, char** argv)
+    : server_(argc, argv), application_(com::makeObject<wordserver::Application>()), windows_(*application_) {
     application_->setClipboard(&clipboard_);
     application_->setObserver(this);
 
@@ -103,8 +102,6 @@ void WordProgram::openFiles(const QStringList& fileNames) {
         }
     }
 }
-
-void WordProgram::visibilityChanged(bool) {}
 
 void WordProgram::documentClosing(wordserver::Document& document) {
     windows_.documentClosing(document);

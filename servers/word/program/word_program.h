@@ -31,14 +31,9 @@ class WordProgram final : public QObject, public wordserver::ApplicationObserver
 
 public:
     // `argc` and `argv` as main has them: -Embedding, or the files to open.
-    WordProgram(int argc, char** argv, WindowSet::Asker ask = askAboutUnsavedChanges);
+    WordProgram(int argc, char** argv);
     ~WordProgram() override;
 
-    wordserver::Application& application() const { return *application_; }
-    WindowSet& windows() { return windows_; }
-    bool isEnding() const { return ending_; }
-
-    void visibilityChanged(bool visible) override;
     void documentClosing(wordserver::Document& document) override;
     void quitRequested() override;
 
