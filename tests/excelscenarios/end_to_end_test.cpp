@@ -1,6 +1,7 @@
 // The two Excel buttons against real quenlow-excel processes, the result
 // read back through automation.
 
+#include "app/wdof.h"
 #include "automation/call_by_name.h"
 #include "excel_scenario_fixture.h"
 #include "platform/com/apartment.h"
@@ -164,6 +165,22 @@ TEST_F(EndToEndTest, FromExcelWhileAnExcelOfToExcelIsRunningFailsAtActivate) {
     const com::Variant excel = runningExcel();
     EXPECT_EQ(get(get(excel, "Workbooks"), "Count").i4(), 2) << "xl.xls was opened beside Book1";
     EXPECT_EQ(get(get(excel, "ActiveWorkbook"), "Name").string(), u"xl.xls");
+}
+
+TEST_F(EndToEndTest, TheWindowsExcelButtonsRunTheirScenarios) {
+    TForm1 Form1;
+    Form1.Button15->click();
+    EXPECT_EQ(Form1.StringGrid1->gridRowCount(), 6);
+    EXPECT_EQ(Form1.StringGrid1->cell(4, 2), "37694");
+    EXPECT_FALSE(Form1.XLApp.isConnected());
+    EXPECT_TRUE(registeredPids().empty()) << "the Excel of From Excel quit";
+
+    Form1.Button13->click();
+    ASSERT_EQ(registeredPids().size(), 1u);
+    const com::Variant excel = runningExcel();
+    EXPECT_EQ(get(excel, "Visible").boolean(), com::VARIANT_TRUE);
+    EXPECT_EQ(get(getIndexed(get(excel, "ActiveSheet"), "Cells", {5, 5}), "Value2").string(), u"XX___1___XX");
+    EXPECT_EQ(Form1.StringGrid1->cell(4, 2), "37694") << "To Excel leaves the grid alone";
 }
 
 } // namespace
