@@ -27,6 +27,28 @@ namespace {
 
 namespace word = typelib::word;
 
+// A folder of the benchmarks' own, with the registry where quenlow-word is
+// registered and a runtime folder; removed when the benchmarks end.
+struct BenchmarkFolder {
+    BenchmarkFolder() {
+        char pattern[] = "/tmp/quenlow-word-bench-XXXXXX";
+        path = ::mkdtemp(pattern);
+        std::filesystem::create_directory(path / "runtime");
+        std::filesystem::permissions(path / "runtime", std::filesystem::perms::owner_all);
+        // Made within a WordSetting, which puts the earlier registry back.
+        ::setenv("QUENLOW_COM_REGISTRY", (path / "registry").c_str(), 1);
+        com::registerLocalServer(u"Word.Application.10", word::applicationClass, QUENLOW_WORD);
+    }
+    ~BenchmarkFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    BenchmarkFolder(const BenchmarkFolder&) = delete;
+    BenchmarkFolder& operator=(const BenchmarkFolder&) = delete;
+
+    std::filesystem::path path;
+};
+
 // A registry and runtime folder of the benchmarks' own, with quenlow-word
 // registered, in force while one benchmark runs; the folders of whatever
 // ran before are restored after it.
@@ -44,17 +66,8 @@ public:
     WordSetting& operator=(const WordSetting&) = delete;
 
     static const std::filesystem::path& folder() {
-        static const std::filesystem::path made = [] {
-            char pattern[] = "/tmp/quenlow-word-bench-XXXXXX";
-            std::filesystem::path path = ::mkdtemp(pattern);
-            std::filesystem::create_directory(path / "runtime");
-            std::filesystem::permissions(path / "runtime", std::filesystem::perms::owner_all);
-            ::setenv("QUENLOW_COM_REGISTRY", (path / "registry").c_str(), 1);
-            com::registerLocalServer(u"Word.Application.10", word::applicationClass, QUENLOW_WORD);
-            std::atexit([] { std::filesystem::remove_all(folder()); });
-            return path;
-        }();
-        return made;
+        static const BenchmarkFolder made;
+        return made.path;
     }
 
 private:
