@@ -1,6 +1,8 @@
 #include "app/wdof.h"
 #include "automation/error_box_message.h"
 #include "platform/com/apartment.h"
+#include "platform/typelib/excel_library.h"
+#include "platform/typelib/word_library.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/message_pump.h"
 
@@ -13,6 +15,9 @@ int main(int argc, char** argv) {
     application.setMessageRule(automation::errorBoxMessage);
     vcl::installMessagePump();
 
+    // The call trace names the members of typed calls from the libraries.
+    typelib::word::registerForTracing();
+    typelib::excel::registerForTracing();
     // A failure is not reported; it only means no uninitialisation at the end.
     const bool apartmentInitialized = com::succeeded(com::CoInitialize());
 

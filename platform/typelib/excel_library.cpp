@@ -1,5 +1,7 @@
 #include "platform/typelib/excel_library.h"
 
+#include "platform/com/interface_library.h"
+
 #include <array>
 
 namespace typelib::excel {
@@ -35,6 +37,11 @@ const com::InterfaceInfo* findInterface(const com::Guid& iid) {
         if (info->iid == iid)
             return info;
     return nullptr;
+}
+
+void registerForTracing() {
+    for (const auto* info : allInterfaces)
+        com::registerInterfaceInfo(*info);
 }
 
 } // namespace typelib::excel

@@ -1,5 +1,7 @@
 #include "platform/typelib/word_library.h"
 
+#include "platform/com/interface_library.h"
+
 #include <array>
 
 namespace typelib::word {
@@ -30,6 +32,11 @@ const com::InterfaceInfo* findInterface(const com::Guid& iid) {
         if (info->iid == iid)
             return info;
     return nullptr;
+}
+
+void registerForTracing() {
+    for (const auto* info : allInterfaces)
+        com::registerInterfaceInfo(*info);
 }
 
 } // namespace typelib::word

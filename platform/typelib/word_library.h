@@ -306,5 +306,7 @@ inline constexpr com::InterfaceInfo documentEvents{
 std::span<const com::InterfaceInfo* const> interfaces();
 // The interface with that id, or null.
 const com::InterfaceInfo* findInterface(const com::Guid& iid);
+// Makes the library's member names known to this process's call trace.
+void registerForTracing();
 
 } // namespace typelib::word

@@ -4,6 +4,7 @@
 // --unregserver register or remove its class.
 #include "platform/com/apartment.h"
 #include "platform/com/local_server.h"
+#include "platform/typelib/excel_library.h"
 #include "servers/excel/program/excel_program.h"
 #include "servers/excel/program/server_classes.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("quenlow-excel"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    typelib::excel::registerForTracing();
     const bool apartmentInitialized = com::succeeded(com::CoInitialize());
     {
         excelprogram::ExcelProgram program(argc, argv);

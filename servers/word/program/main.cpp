@@ -4,6 +4,7 @@
 // register or remove its classes.
 #include "platform/com/apartment.h"
 #include "platform/com/local_server.h"
+#include "platform/typelib/word_library.h"
 #include "servers/word/program/server_classes.h"
 #include "servers/word/program/word_program.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("quenlow-word"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    typelib::word::registerForTracing();
     const bool apartmentInitialized = com::succeeded(com::CoInitialize());
     {
         wordprogram::WordProgram program(argc, argv);
