@@ -105,7 +105,8 @@ TEST_F(CallOrderTest, PageSetupMakesItsThirtyTwoCallsInOrder) {
     EXPECT_EQ(state->journal, expected);
 }
 
-// Part 3.3 after Word is found or made: every call a lookup and the call.
+// The new document by member names, after Word is found or made: every call
+// a lookup and the call.
 Calls lateBindingCalls() {
     Calls calls;
     append(calls, byName("Documents", "_Application.Documents method|get()"));
