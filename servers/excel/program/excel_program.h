@@ -1,13 +1,10 @@
 #pragma once
 
-#include "platform/com/local_server.h"
 #include "servers/excel/program/window_set.h"
 #include "servers/excel/session.h"
+#include "servers/shared/server_program.h"
 
-#include <QObject>
-#include <QSocketNotifier>
 #include <QStringList>
-#include <cstdint>
 #include <memory>
 
 namespace excel {
@@ -26,7 +23,7 @@ namespace excelprogram {
 // last client has gone. Started by a person it shows its windows at once
 // and stays until a person closes its last window. Quit ends it after the
 // call is answered, without asking anything.
-class ExcelProgram final : public QObject, public excel::SessionObserver {
+class ExcelProgram final : public servershell::ServerProgram, public excel::SessionObserver {
     Q_OBJECT
 
 public:
@@ -37,27 +34,17 @@ public:
     excel::ApplicationObject& application() const { return *application_; }
     excel::Session& session() const;
     WindowSet& windows() { return *windows_; }
-    bool isEnding() const { return ending_; }
 
     void visibilityChanged(bool visible) override;
 
-signals:
-    // The program has ended: its event loop may stop.
-    void ended();
-
 private:
-    void serve();
-    void lastClientGone();
+    void serveCalls() override;
+    void lastClientGone() override;
+    void closeWindows() override;
     void openFiles(const QStringList& fileNames);
-    void end();
 
-    com::LocalServer server_;
     com::ComPtr<excel::ApplicationObject> application_;
     std::unique_ptr<WindowSet> windows_;
-    std::unique_ptr<QSocketNotifier> notifier_;
-    std::uint32_t runningCookie_ = 0;
-    bool registered_ = false;
-    bool ending_ = false;
 };
 
 } // namespace excelprogram

@@ -7,7 +7,6 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QPointer>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -20,23 +19,9 @@ QString programName() {
 }
 
 UnsavedChoice askAboutUnsavedChanges(QWidget* parent, const QString& workbookName) {
-    // The window it belongs to may go while it is open (a client closed the
-    // workbook meanwhile), and takes the box with it.
-    QPointer<QMessageBox> box =
-        new QMessageBox(QMessageBox::Warning, programName(),
-                        QObject::tr("Do you want to save the changes you made to '%1'?").arg(workbookName),
-                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
-    box->setDefaultButton(QMessageBox::Save);
-    const int answer = box->exec();
-    delete box.data();
-    switch (answer) {
-    case QMessageBox::Save:
-        return UnsavedChoice::Save;
-    case QMessageBox::Discard:
-        return UnsavedChoice::Discard;
-    default:
-        return UnsavedChoice::Cancel;
-    }
+    return servershell::askSaveDiscardOrCancel(
+        parent, programName(),
+        QObject::tr("Do you want to save the changes you made to '%1'?").arg(workbookName));
 }
 
 void saveWorkbook(excel::Workbook& workbook, const std::filesystem::path& file) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "servers/shared/unsaved_question.h"
+
 #include <QString>
 #include <filesystem>
 
@@ -11,7 +13,7 @@ class Workbook;
 
 namespace excelprogram {
 
-enum class UnsavedChoice { Save, Discard, Cancel };
+using servershell::UnsavedChoice;
 
 // Asks the person what becomes of a workbook's unsaved changes before it
 // closes.

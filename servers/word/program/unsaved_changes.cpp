@@ -7,29 +7,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPointer>
 #include <exception>
 
 namespace wordprogram {
 
 UnsavedChoice askAboutUnsavedChanges(QWidget* parent, const QString& documentName) {
-    // The window it belongs to may go while it is open (a client closed the
-    // document meanwhile), and takes the box with it.
-    QPointer<QMessageBox> box =
-        new QMessageBox(QMessageBox::Warning, programName(),
-                        QObject::tr("Do you want to save the changes to %1?").arg(documentName),
-                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
-    box->setDefaultButton(QMessageBox::Save);
-    const int answer = box->exec();
-    delete box.data();
-    switch (answer) {
-    case QMessageBox::Save:
-        return UnsavedChoice::Save;
-    case QMessageBox::Discard:
-        return UnsavedChoice::Discard;
-    default:
-        return UnsavedChoice::Cancel;
-    }
+    return servershell::askSaveDiscardOrCancel(
+        parent, programName(), QObject::tr("Do you want to save the changes to %1?").arg(documentName));
 }
 
 bool saveForPerson(wordserver::Document& document, QWidget* parent) {

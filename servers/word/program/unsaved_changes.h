@@ -1,5 +1,7 @@
 #pragma once
 
+#include "servers/shared/unsaved_question.h"
+
 #include <QString>
 
 class QWidget;
@@ -10,7 +12,7 @@ class Document;
 
 namespace wordprogram {
 
-enum class UnsavedChoice { Save, Discard, Cancel };
+using servershell::UnsavedChoice;
 
 // Asks the person what becomes of a document's unsaved changes before it
 // closes, as word processors do.

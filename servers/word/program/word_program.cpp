@@ -1,8 +1,8 @@
 #include "servers/word/program/word_program.h"
 
-#include "platform/com/running_object_table.h"
-#include "platform/com/text.h"
 #include "platform/typelib/word_library.h"
+#include "servers/shared/file_arguments.h"
+#include "servers/shared/serving_call.h"
 #include "servers/word/application.h"
 #include "servers/word/document.h"
 #include "servers/word/program/document_window.h"
@@ -12,78 +12,43 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <exception>
-#include <string_view>
 
 namespace wordprogram {
 
-namespace {
-
-// What a person passed besides the options: the files to open.
-QStringList fileArguments(int argc, char** argv) {
-    QStringList files;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument.empty() || argument.front() == '-')
-            continue;
-        if (com::equalsIgnoringCase(com::utf16(argument), u"/Embedding") ||
-            com::equalsIgnoringCase(com::utf16(argument), u"/Automation"))
-            continue;
-        files.push_back(QString::fromLocal8Bit(argv[i]));
-    }
-    return files;
-}
-
-// Marks a call being served for as long as it lasts.
-class ServingCall {
-public:
-    explicit ServingCall(WindowSet& windows) : windows_(windows) { windows_.beginServingCall(); }
-    ~ServingCall() { windows_.endServingCall(); }
-    ServingCall(const ServingCall&) = delete;
-    ServingCall& operator=(const ServingCall&) = delete;
-
-private:
-    WindowSet& windows_;
-};
-
-} // namespace
-
 WordProgram::WordProgram(int argc, char** argv)
-    : server_(argc, argv), application_(com::makeObject<wordserver::Application>()), windows_(*application_) {
+    : ServerProgram(argc, argv), application_(com::makeObject<wordserver::Application>()),
+      windows_(*application_) {
     application_->setClipboard(&clipboard_);
     application_->setObserver(this);
 
-    server_.addClass(typelib::word::applicationClass, applicationClassFactory(*application_));
-    server_.addClass(typelib::word::documentClass, documentClassFactory(*application_));
-    server_.onLastClientGone([this] { lastClientGone(); });
-    notifier_ = std::make_unique<QSocketNotifier>(server_.descriptor(), QSocketNotifier::Read);
-    connect(notifier_.get(), &QSocketNotifier::activated, this, &WordProgram::serve);
+    server().addClass(typelib::word::applicationClass, applicationClassFactory(*application_));
+    server().addClass(typelib::word::documentClass, documentClassFactory(*application_));
+    startServing();
 
     com::ComPtr<com::IDispatch> running(application_);
-    registered_ = com::succeeded(
-        com::RegisterActiveObject(running.get(), typelib::word::applicationClass, &runningCookie_));
+    registerRunning(running.get(), typelib::word::applicationClass);
 
-    if (!server_.startedByActivation()) {
-        openFiles(fileArguments(argc, argv));
+    if (!server().startedByActivation()) {
+        openFiles(servershell::fileArguments(argc, argv));
         application_->setVisible(true);
         windows_.update();
     }
 }
 
 WordProgram::~WordProgram() {
-    if (registered_)
-        com::RevokeActiveObject(runningCookie_);
+    revokeRunning();
     windows_.closeAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     application_->setObserver(nullptr);
     application_->setClipboard(nullptr);
 }
 
-void WordProgram::serve() {
+void WordProgram::serveCalls() {
     {
-        ServingCall serving(windows_);
-        server_.serveReady();
+        servershell::ServingCall serving(windows_);
+        server().serveReady();
     }
-    if (!ending_)
+    if (!isEnding())
         windows_.update();
 }
 
@@ -111,18 +76,8 @@ void WordProgram::quitRequested() {
     end();
 }
 
-void WordProgram::end() {
-    if (ending_)
-        return;
-    ending_ = true;
-    // Nothing more is served: a client's next call finds the server gone.
-    notifier_->setEnabled(false);
+void WordProgram::closeWindows() {
     windows_.closeAll();
-    if (registered_) {
-        com::RevokeActiveObject(runningCookie_);
-        registered_ = false;
-    }
-    emit ended();
 }
 
 } // namespace wordprogram

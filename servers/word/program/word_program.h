@@ -1,15 +1,11 @@
 #pragma once
 
-#include "platform/com/local_server.h"
+#include "servers/shared/server_program.h"
 #include "servers/word/application_observer.h"
 #include "servers/word/program/desktop_clipboard.h"
 #include "servers/word/program/window_set.h"
 
-#include <QObject>
-#include <QSocketNotifier>
 #include <QStringList>
-#include <cstdint>
-#include <memory>
 
 namespace wordserver {
 class Application;
@@ -26,7 +22,7 @@ namespace wordprogram {
 // an invisible Word ends by itself once its last client has gone. Started
 // by a person it shows its windows at once. A visible Word stays until a
 // person closes its last window or a client calls Quit.
-class WordProgram final : public QObject, public wordserver::ApplicationObserver {
+class WordProgram final : public servershell::ServerProgram, public wordserver::ApplicationObserver {
     Q_OBJECT
 
 public:
@@ -37,24 +33,15 @@ public:
     void documentClosing(wordserver::Document& document) override;
     void quitRequested() override;
 
-signals:
-    // The program has ended: its event loop may stop.
-    void ended();
-
 private:
-    void serve();
-    void lastClientGone();
+    void serveCalls() override;
+    void lastClientGone() override;
+    void closeWindows() override;
     void openFiles(const QStringList& fileNames);
-    void end();
 
-    com::LocalServer server_;
     com::ComPtr<wordserver::Application> application_;
     DesktopClipboard clipboard_;
     WindowSet windows_;
-    std::unique_ptr<QSocketNotifier> notifier_;
-    std::uint32_t runningCookie_ = 0;
-    bool registered_ = false;
-    bool ending_ = false;
 };
 
 } // namespace wordprogram

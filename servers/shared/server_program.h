@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/com/guid.h"
+#include "platform/com/local_server.h"
+#include "platform/com/unknown.h"
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <cstdint>
+#include <memory>
+
+namespace servershell {
+
+// A server program while it runs: its local server served from the Qt
+// event loop, its application object in the running-object table, and its
+// end. What it serves, its windows and when its last client's going ends
+// it are the program's own.
+class ServerProgram : public QObject {
+    Q_OBJECT
+
+public:
+    ~ServerProgram() override;
+    ServerProgram(const ServerProgram&) = delete;
+    ServerProgram& operator=(const ServerProgram&) = delete;
+
+    bool isEnding() const { return ending_; }
+
+signals:
+    // The program has ended: its event loop may stop.
+    void ended();
+
+protected:
+    // `argc` and `argv` as main has them.
+    ServerProgram(int argc, char** argv);
+
+    com::LocalServer& server() { return server_; }
+
+    // From now on the event loop serves the clients' calls through
+    // serveCalls(), and tells lastClientGone() when the last one has gone.
+    void startServing();
+    // Puts `object` in the running-object table as the running `clsid`.
+    void registerRunning(com::IUnknown* object, const com::Guid& clsid);
+    void revokeRunning();
+
+    // Ends the program, once: nothing more is served (a client's next call
+    // finds the server gone), its windows close, it leaves the
+    // running-object table and ended() is emitted.
+    void end();
+
+private:
+    virtual void serveCalls() = 0;
+    virtual void lastClientGone() = 0;
+    virtual void closeWindows() = 0;
+
+    com::LocalServer server_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::uint32_t runningCookie_ = 0;
+    bool registered_ = false;
+    bool ending_ = false;
+};
+
+} // namespace servershell
