@@ -21,15 +21,10 @@
 namespace excelprogram_testing {
 
 void ExcelProcessTest::SetUp() {
-    char pattern[] = "/tmp/quenlow-excel-program-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    runtime_ = folder_ / "runtime";
-    registry_ = folder_ / "registry";
-    std::filesystem::create_directory(runtime_);
-    std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
-    ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-    ::setenv("QUENLOW_COM_REGISTRY", registry_.c_str(), 1);
+    privateRuntime_.emplace("/tmp/quenlow-excel-program-XXXXXX");
+    folder_ = privateRuntime_->folder();
+    runtime_ = privateRuntime_->runtime();
+    registry_ = privateRuntime_->registry();
     ASSERT_EQ(com::registerLocalServer(u"Excel.Application.10", typelib::excel::applicationClass,
                                        QUENLOW_EXCEL_PROGRAM),
               com::S_OK);
@@ -46,8 +41,7 @@ void ExcelProcessTest::TearDown() {
     }
     if (apartment_)
         com::CoUninitialize();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    privateRuntime_.reset();
 }
 
 std::set<int> ExcelProcessTest::registeredPids() {

@@ -3,10 +3,12 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/member_table.h"
 #include "platform/com/variant.h"
+#include "tests/support/private_runtime.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -40,6 +42,7 @@ protected:
     // sockets, or has ended.
     static bool waitForFewerSockets(int pid, int than, int milliseconds);
 
+    std::optional<testsupport::PrivateRuntime> privateRuntime_;
     std::filesystem::path folder_;
     std::filesystem::path runtime_;
     std::filesystem::path registry_;

@@ -12,8 +12,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <stdexcept>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace testing_support {
@@ -36,23 +34,9 @@ private:
     ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 } // namespace
 
-PrivateRuntime::PrivateRuntime() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quenlow-excel-scenarios.XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a temporary folder");
-    folder_ = pattern;
-    std::filesystem::create_directories(registry());
-    std::filesystem::create_directories(runtime());
-    ::chmod(runtime().c_str(), 0700);
-    ::setenv("QUENLOW_COM_REGISTRY", registry().c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", runtime().c_str(), 1);
-}
-
-PrivateRuntime::~PrivateRuntime() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-}
+PrivateRuntime::PrivateRuntime()
+    : testsupport::PrivateRuntime(
+          (std::filesystem::temp_directory_path() / "quenlow-excel-scenarios.XXXXXX").string()) {}
 
 GridControls::GridControls() : form(336, 443, "Quenlow", vcl::designPixelsPerInch) {
     StringGrid1 = new vcl::StringGrid(&form, "StringGrid1", {13, 306, 313, 104});
@@ -87,19 +71,6 @@ void writeWorkbook(const std::filesystem::path& file, const std::vector<CellEntr
     const std::vector<std::uint8_t> bytes = excel::makeCompoundFile(excel::writeWorkbookStream(workbook));
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string testProgramFolder() {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/";
-}
-
-std::string errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return {};
 }
 
 RecordingExcelTest::RecordingExcelTest() {

@@ -5,6 +5,8 @@
 #include "platform/vcl/string_grid.h"
 #include "recording_excel.h"
 #include "servers/excel/cell_value.h"
+#include "tests/support/private_runtime.h"
+#include "tests/support/test_program.h"
 
 #include <filesystem>
 #include <functional>
@@ -16,19 +18,9 @@
 namespace testing_support {
 
 // A private registry and runtime folder, set for this process while it lives.
-class PrivateRuntime {
+class PrivateRuntime : public testsupport::PrivateRuntime {
 public:
     PrivateRuntime();
-    ~PrivateRuntime();
-    PrivateRuntime(const PrivateRuntime&) = delete;
-    PrivateRuntime& operator=(const PrivateRuntime&) = delete;
-
-    const std::filesystem::path& folder() const { return folder_; }
-    std::filesystem::path registry() const { return folder_ / "registry"; }
-    std::filesystem::path runtime() const { return folder_ / "runtime"; }
-
-private:
-    std::filesystem::path folder_;
 };
 
 // The grid of the main window, as the window makes it: 5 columns and 3
@@ -59,10 +51,9 @@ void writeWorkbook(const std::filesystem::path& file, const std::vector<CellEntr
                    bool secondSheetActive = false);
 
 // The folder of this test program, as ProgramFolder gives it.
-std::string testProgramFolder();
+using testsupport::testProgramFolder;
 
-// The message of the error `action` raises; empty when it raises none.
-std::string errorOf(const std::function<void()>& action);
+using testsupport::errorOf;
 
 // A recording Excel registered in-process under Excel's application class
 // (every creation a new application object of the model), with

@@ -2,6 +2,7 @@
 
 #include "platform/com/text.h"
 #include "platform/typelib/excel_library.h"
+#include "tests/support/call_text.h"
 
 #include <cstdio>
 
@@ -9,25 +10,8 @@ namespace testing_support {
 
 namespace {
 
-std::string kindOf(std::uint16_t flags) {
-    std::string kind;
-    auto add = [&](std::uint16_t flag, const char* name) {
-        if (flags & flag)
-            kind += (kind.empty() ? "" : "|") + std::string(name);
-    };
-    add(com::DISPATCH_METHOD, "method");
-    add(com::DISPATCH_PROPERTYGET, "get");
-    add(com::DISPATCH_PROPERTYPUT, "put");
-    add(com::DISPATCH_PROPERTYPUTREF, "putref");
-    return kind;
-}
-
-std::string joined(const std::vector<std::string>& parts) {
-    std::string out;
-    for (const auto& part : parts)
-        out += (out.empty() ? "" : ", ") + part;
-    return out;
-}
+using testsupport::joined;
+using testsupport::kindOf;
 
 // The interface of the library that a model object answers.
 const com::InterfaceInfo* interfaceOf(com::IDispatch& object) {

@@ -22,15 +22,10 @@ extern char** environ;
 namespace quenlow::testserver {
 
 void RemoteFixture::SetUp() {
-    char pattern[] = "/tmp/quenlow-remote-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    runtime_ = folder_ / "runtime";
-    registry_ = folder_ / "registry";
-    std::filesystem::create_directory(runtime_);
-    std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
-    ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-    ::setenv("QUENLOW_COM_REGISTRY", registry_.c_str(), 1);
+    privateRuntime_.emplace("/tmp/quenlow-remote-XXXXXX");
+    folder_ = privateRuntime_->folder();
+    runtime_ = privateRuntime_->runtime();
+    registry_ = privateRuntime_->registry();
     ASSERT_EQ(com::registerLocalServer(TEST_PROGID, TEST_CLSID, QUENLOW_TEST_SERVER), com::S_OK);
 }
 
@@ -40,8 +35,7 @@ void RemoteFixture::TearDown() {
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    privateRuntime_.reset();
 }
 
 com::ComPtr<com::IDispatch> RemoteFixture::createServer() {

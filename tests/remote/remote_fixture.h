@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/com/dispatch.h"
+#include "tests/support/private_runtime.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@ protected:
     // Waits (a bounded time) for a process this test started to end.
     static bool waitForExit(int pid, int milliseconds);
 
+    std::optional<testsupport::PrivateRuntime> privateRuntime_;
     std::filesystem::path folder_;
     std::filesystem::path runtime_;
     std::filesystem::path registry_;

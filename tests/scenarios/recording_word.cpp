@@ -3,6 +3,7 @@
 #include "platform/com/error_info.h"
 #include "platform/com/text.h"
 #include "platform/typelib/word_library.h"
+#include "tests/support/call_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -51,25 +52,8 @@ const std::map<std::string, const com::InterfaceInfo*>& objectResults() {
     return results;
 }
 
-std::string kindOf(std::uint16_t flags) {
-    std::string kind;
-    auto add = [&](std::uint16_t flag, const char* name) {
-        if (flags & flag)
-            kind += (kind.empty() ? "" : "|") + std::string(name);
-    };
-    add(com::DISPATCH_METHOD, "method");
-    add(com::DISPATCH_PROPERTYGET, "get");
-    add(com::DISPATCH_PROPERTYPUT, "put");
-    add(com::DISPATCH_PROPERTYPUTREF, "putref");
-    return kind;
-}
-
-std::string joined(const std::vector<std::string>& parts) {
-    std::string out;
-    for (const auto& part : parts)
-        out += (out.empty() ? "" : ", ") + part;
-    return out;
-}
+using testsupport::joined;
+using testsupport::kindOf;
 
 // A subscription point that tells the journal who subscribes and leaves.
 class RecordingEventSource : public com::EventSource {

@@ -9,8 +9,6 @@
 #include "platform/vcl/application.h"
 
 #include <cstdlib>
-#include <stdexcept>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace testing_support {
@@ -33,22 +31,9 @@ private:
     ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 } // namespace
 
-PrivateRuntime::PrivateRuntime() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quenlow-scenarios.XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a temporary folder");
-    folder_ = pattern;
-    std::filesystem::create_directories(folder_ / "registry");
-    std::filesystem::create_directories(folder_ / "runtime");
-    ::chmod((folder_ / "runtime").c_str(), 0700);
-    ::setenv("QUENLOW_COM_REGISTRY", registry().c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (folder_ / "runtime").c_str(), 1);
-}
-
-PrivateRuntime::~PrivateRuntime() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-}
+PrivateRuntime::PrivateRuntime()
+    : testsupport::PrivateRuntime(
+          (std::filesystem::temp_directory_path() / "quenlow-scenarios.XXXXXX").string()) {}
 
 ScenarioControls::ScenarioControls() : form(336, 443, "Quenlow", vcl::designPixelsPerInch) {
     Edit1 = new vcl::Edit(&form, "Edit1", {228, 156, 98, 24}, "text between (a,b)");
@@ -56,11 +41,6 @@ ScenarioControls::ScenarioControls() : form(336, 443, "Quenlow", vcl::designPixe
     Image1->setVisible(false);
     Button9 = new vcl::Button(&form, "Button9", {13, 234, 313, 20}, "Statistics of document");
     Button10 = new vcl::Button(&form, "Button10", {13, 260, 313, 20}, "Table (Rows and Columns)");
-}
-
-std::string testProgramFolder() {
-    const std::string executable = std::filesystem::read_symlink("/proc/self/exe").string();
-    return executable.substr(0, executable.rfind('/') + 1);
 }
 
 RecordingWordTest::RecordingWordTest() {
@@ -97,15 +77,6 @@ std::vector<std::string> RecordingWordTest::journalFrom(std::size_t from) const 
     if (from >= state->journal.size())
         return {};
     return {state->journal.begin() + static_cast<std::ptrdiff_t>(from), state->journal.end()};
-}
-
-std::string errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return {};
 }
 
 } // namespace testing_support

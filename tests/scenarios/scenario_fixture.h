@@ -7,6 +7,8 @@
 #include "platform/vcl/form.h"
 #include "platform/vcl/image.h"
 #include "recording_word.h"
+#include "tests/support/private_runtime.h"
+#include "tests/support/test_program.h"
 
 #include <filesystem>
 #include <functional>
@@ -18,18 +20,9 @@
 namespace testing_support {
 
 // A private registry and runtime folder, set for this process while it lives.
-class PrivateRuntime {
+class PrivateRuntime : public testsupport::PrivateRuntime {
 public:
     PrivateRuntime();
-    ~PrivateRuntime();
-    PrivateRuntime(const PrivateRuntime&) = delete;
-    PrivateRuntime& operator=(const PrivateRuntime&) = delete;
-
-    const std::filesystem::path& folder() const { return folder_; }
-    std::filesystem::path registry() const { return folder_ / "registry"; }
-
-private:
-    std::filesystem::path folder_;
 };
 
 // The controls of the main window the Word scenarios touch, on a form of
@@ -44,7 +37,7 @@ struct ScenarioControls {
 };
 
 // The folder of this test program, as ProgramFolder gives it.
-std::string testProgramFolder();
+using testsupport::testProgramFolder;
 
 // A recording Word registered in-process under Word's application class,
 // with "Word.Application.10" in a private registry, and the two Word
@@ -73,7 +66,6 @@ private:
     std::uint32_t cookie_ = 0;
 };
 
-// The message of the error `action` raises; empty when it raises none.
-std::string errorOf(const std::function<void()>& action);
+using testsupport::errorOf;
 
 } // namespace testing_support

@@ -35,15 +35,10 @@ void endProcess(int pid) {
 } // namespace
 
 void WordFixture::SetUp() {
-    char pattern[] = "/tmp/quenlow-word-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    runtime_ = folder_ / "runtime";
-    registry_ = folder_ / "registry";
-    std::filesystem::create_directory(runtime_);
-    std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
-    ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-    ::setenv("QUENLOW_COM_REGISTRY", registry_.c_str(), 1);
+    privateRuntime_.emplace("/tmp/quenlow-word-XXXXXX");
+    folder_ = privateRuntime_->folder();
+    runtime_ = privateRuntime_->runtime();
+    registry_ = privateRuntime_->registry();
     ASSERT_EQ(com::registerLocalServer(u"Word.Application.10", typelib::word::applicationClass, QUENLOW_WORD),
               com::S_OK);
     ASSERT_EQ(com::registerLocalServer(u"Word.Document.10", typelib::word::documentClass, QUENLOW_WORD),
@@ -57,8 +52,7 @@ void WordFixture::TearDown() {
         endProcess(pid);
     for (int pid : childProcesses(::getpid(), "quenlow-word", true))
         ::waitpid(pid, nullptr, WNOHANG);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    privateRuntime_.reset();
 }
 
 com::Variant WordFixture::startWord() {

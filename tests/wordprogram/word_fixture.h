@@ -2,9 +2,11 @@
 
 #include "platform/com/variant.h"
 #include "processes.h"
+#include "tests/support/private_runtime.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +25,7 @@ protected:
     // Remembers a process to end at teardown.
     void ownProcess(int pid) { owned_.push_back(pid); }
 
+    std::optional<testsupport::PrivateRuntime> privateRuntime_;
     std::filesystem::path folder_;
     std::filesystem::path runtime_;
     std::filesystem::path registry_;
