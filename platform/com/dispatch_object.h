@@ -92,7 +92,7 @@ HRESULT reportFailure(const InterfaceInfo& info, HRESULT status, std::string_vie
 // function per member (`call` for method and get, `put` for put), and its
 // interface's member table gives names, ids and parameters.
 template <class Self, class... Extra>
-class DispatchObject : public Implements<IDispatch, Extra...> {
+class DispatchObject : public Implements<IDispatch, IMemberTable, Extra...> {
 public:
     struct Binding {
         DispId id;
@@ -101,6 +101,7 @@ public:
     };
 
     const InterfaceInfo& interfaceInfo() const { return info_; }
+    const InterfaceInfo& memberTable() override { return info_; }
 
     HRESULT GetIDsOfNames(const Guid&, std::span<const std::u16string> names, Lcid,
                           std::span<DispId> ids) override {

@@ -53,6 +53,15 @@ struct InterfaceInfo {
     }
 };
 
+// Answered by objects whose members come from a member table, so that the
+// runtime can name the members of the calls it serves (the call trace).
+struct IMemberTable : IUnknown {
+    using Base = IUnknown;
+    static constexpr Guid iid = guid("{5B1E0C2A-6F3D-4C8E-9A71-2D4B8E6F1A03}");
+
+    virtual const InterfaceInfo& memberTable() = 0;
+};
+
 // Resolves a member name and named-argument names as GetIDsOfNames does:
 // named arguments get their parameter's index.
 HRESULT lookUpNames(const InterfaceInfo& info, std::span<const std::u16string> names, std::span<DispId> ids);

@@ -3,6 +3,7 @@
 #include "platform/com/class_factory.h"
 #include "platform/com/connection.h"
 #include "platform/com/connection_point.h"
+#include "platform/com/interface_library.h"
 #include "platform/com/proxy.h"
 #include "platform/com/text.h"
 #include "platform/com/trace.h"
@@ -116,10 +117,15 @@ void serveInvoke(Connection& connection, std::uint32_t callId, wire::Invoke& req
     std::u16string knownName;
     std::vector<std::u16string> knownNamed;
     if (connection.tracer()) {
+        // Names learned from a lookup come first; else the object library of
+        // the interface, else the served object's own member table.
+        const InterfaceInfo* library = findInterfaceInfo(request.iid);
+        ComPtr<IMemberTable> table = dispatch ? dispatch.query<IMemberTable>() : nullptr;
+        if (!library && table)
+            library = &table->memberTable();
         auto learned = entry.names.find(request.member);
-        knownName =
-            learned != entry.names.end() ? learned->second : libraryMemberName(request.iid, request.member);
-        knownNamed = libraryParameterNames(request.iid, request.member, params.namedIds);
+        knownName = learned != entry.names.end() ? learned->second : tableMemberName(library, request.member);
+        knownNamed = tableParameterNames(library, request.member, params.namedIds);
         auto parameters = entry.parameterNames.find(request.member);
         if (parameters != entry.parameterNames.end()) {
             knownNamed.clear();

@@ -248,16 +248,14 @@ std::vector<TraceArgument> callerOrder(const DispParams& params) {
     return ordered;
 }
 
-std::u16string libraryMemberName(const Guid& iid, DispId member) {
-    const InterfaceInfo* info = findInterfaceInfo(iid);
+std::u16string tableMemberName(const InterfaceInfo* info, DispId member) {
     const MemberInfo* found = info ? info->find(member) : nullptr;
     return found ? utf16(found->name) : std::u16string();
 }
 
-std::vector<std::u16string> libraryParameterNames(const Guid& iid, DispId member,
-                                                  const std::vector<DispId>& namedIds) {
+std::vector<std::u16string> tableParameterNames(const InterfaceInfo* info, DispId member,
+                                                const std::vector<DispId>& namedIds) {
     std::vector<std::u16string> names;
-    const InterfaceInfo* info = findInterfaceInfo(iid);
     const MemberInfo* found = info ? info->find(member) : nullptr;
     for (std::size_t i = namedIds.size(); i-- > 0;) {
         DispId id = namedIds[i];
@@ -268,6 +266,15 @@ std::vector<std::u16string> libraryParameterNames(const Guid& iid, DispId member
         names.push_back(name.empty() ? utf16(std::to_string(id)) : utf16(name));
     }
     return names;
+}
+
+std::u16string libraryMemberName(const Guid& iid, DispId member) {
+    return tableMemberName(findInterfaceInfo(iid), member);
+}
+
+std::vector<std::u16string> libraryParameterNames(const Guid& iid, DispId member,
+                                                  const std::vector<DispId>& namedIds) {
+    return tableParameterNames(findInterfaceInfo(iid), member, namedIds);
 }
 
 } // namespace com::remote

@@ -2,6 +2,7 @@
 
 #include "platform/com/dispatch.h"
 #include "platform/com/frame.h"
+#include "platform/com/member_table.h"
 #include "platform/com/unique_fd.h"
 
 #include <chrono>
@@ -60,6 +61,10 @@ std::vector<TraceArgument> callerOrder(const std::vector<Variant>& args, const s
 std::u16string libraryMemberName(const Guid& iid, DispId member);
 std::vector<std::u16string> libraryParameterNames(const Guid& iid, DispId member,
                                                   const std::vector<DispId>& namedIds);
+// The same from a member table at hand (null: none known).
+std::u16string tableMemberName(const InterfaceInfo* info, DispId member);
+std::vector<std::u16string> tableParameterNames(const InterfaceInfo* info, DispId member,
+                                                const std::vector<DispId>& namedIds);
 
 // Measures one call for the trace.
 class Stopwatch {

@@ -81,6 +81,9 @@ TEST_F(TraceTest, EachSideWritesOneLineForEveryCallItMakesOrServes) {
     // The first call on each side is the fixture's, which asks for the server's process id.
     ASSERT_FALSE(client.empty() || served.empty());
     EXPECT_TRUE(has(client[0], "\"name\":null") && has(client[0], "\"dispid\":15")) << client[0];
+    // Reached as plain IDispatch, the call is still named where it is served,
+    // from the served object's own member table.
+    EXPECT_TRUE(has(served[0], "\"name\":\"Pid\"") && has(served[0], "\"dispid\":15")) << served[0];
     client.erase(client.begin());
     served.erase(served.begin());
     ASSERT_GE(client.size(), 4u);
