@@ -6,9 +6,9 @@
 #include "platform/com/registry.h"
 #include "platform/com/text.h"
 #include "platform/typelib/excel_library.h"
-#include "platform/vcl/application.h"
 #include "servers/excel/biff_writer.h"
 #include "servers/excel/workbook.h"
+#include "tests/support/application_environment.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -17,21 +17,8 @@
 namespace testing_support {
 
 namespace {
-int argumentCount = 1;
-char programName[] = "excel_scenario_tests";
-char* arguments[] = {programName, nullptr};
-
-class ApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { application_ = std::make_unique<vcl::Application>(argumentCount, arguments); }
-    void TearDown() override { application_.reset(); }
-
-private:
-    std::unique_ptr<vcl::Application> application_;
-};
-
 [[maybe_unused]] const ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+    testsupport::addApplicationEnvironment("excel_scenario_tests");
 } // namespace
 
 PrivateRuntime::PrivateRuntime()

@@ -6,7 +6,7 @@
 #include "platform/com/registry.h"
 #include "platform/com/text.h"
 #include "platform/typelib/word_library.h"
-#include "platform/vcl/application.h"
+#include "tests/support/application_environment.h"
 
 #include <cstdlib>
 #include <unistd.h>
@@ -14,21 +14,8 @@
 namespace testing_support {
 
 namespace {
-int argumentCount = 1;
-char programName[] = "scenario_tests";
-char* arguments[] = {programName, nullptr};
-
-class ApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { application_ = std::make_unique<vcl::Application>(argumentCount, arguments); }
-    void TearDown() override { application_.reset(); }
-
-private:
-    std::unique_ptr<vcl::Application> application_;
-};
-
 [[maybe_unused]] const ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+    testsupport::addApplicationEnvironment("scenario_tests");
 } // namespace
 
 PrivateRuntime::PrivateRuntime()
