@@ -5,7 +5,6 @@
 #include "platform/com/apartment.h"
 #include "platform/com/registry.h"
 #include "platform/com/running_object_table.h"
-#include "platform/com/unique_fd.h"
 #include "platform/typelib/excel_library.h"
 
 #include <cerrno>
@@ -13,7 +12,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <poll.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -78,26 +76,6 @@ com::ComPtr<com::IDispatch> ExcelProcessTest::runningExcel() {
     return running.query<com::IDispatch>();
 }
 
-bool ExcelProcessTest::isRunning(int pid) {
-    com::UniqueFd handle(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-    if (!handle)
-        return false;
-    pollfd entry{handle.get(), POLLIN, 0};
-    return ::poll(&entry, 1, 0) == 0;
-}
-
-int ExcelProcessTest::socketCount(int pid) {
-    int count = 0;
-    std::error_code error;
-    for (const auto& entry :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
-        std::error_code unreadable;
-        if (std::filesystem::read_symlink(entry.path(), unreadable).string().rfind("socket:", 0) == 0)
-            ++count;
-    }
-    return count;
-}
-
 bool ExcelProcessTest::waitForFewerSockets(int pid, int than, int milliseconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (isRunning(pid) && socketCount(pid) >= than) {
@@ -106,14 +84,6 @@ bool ExcelProcessTest::waitForFewerSockets(int pid, int than, int milliseconds) 
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
-}
-
-bool ExcelProcessTest::waitForExit(int pid, int milliseconds) {
-    com::UniqueFd handle(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-    if (!handle)
-        return true;
-    pollfd entry{handle.get(), POLLIN, 0};
-    return ::poll(&entry, 1, milliseconds) > 0;
 }
 
 namespace xl {

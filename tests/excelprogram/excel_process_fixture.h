@@ -4,6 +4,7 @@
 #include "platform/com/member_table.h"
 #include "platform/com/variant.h"
 #include "tests/support/private_runtime.h"
+#include "tests/support/processes.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -33,11 +34,11 @@ protected:
     // class now (each is remembered, to be ended at teardown).
     std::set<int> registeredPids();
     // Waits (a bounded time) for a process to end.
-    static bool waitForExit(int pid, int milliseconds);
-    static bool isRunning(int pid);
+    static bool waitForExit(int pid, int milliseconds) { return testsupport::waitForExit(pid, milliseconds); }
+    static bool isRunning(int pid) { return testsupport::isRunning(pid); }
     // The sockets a process holds open; a server closes its end of a
     // connection once it has dealt with the peer's going.
-    static int socketCount(int pid);
+    static int socketCount(int pid) { return testsupport::socketCount(pid); }
     // Waits (a bounded time) until the process holds fewer than `than`
     // sockets, or has ended.
     static bool waitForFewerSockets(int pid, int than, int milliseconds);

@@ -7,36 +7,22 @@
 #include "platform/com/apartment.h"
 #include "platform/com/registry.h"
 #include "platform/com/running_object_table.h"
-#include "platform/com/unique_fd.h"
 #include "platform/typelib/excel_library.h"
 #include "scenarios/excel/grid_from_excel.h"
 #include "scenarios/excel/sheet_to_excel.h"
+#include "tests/support/processes.h"
 
 #include <csignal>
 #include <poll.h>
 #include <set>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace testing_support {
 namespace {
 
-bool isRunning(int pid) {
-    com::UniqueFd handle(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-    if (!handle)
-        return false;
-    pollfd entry{handle.get(), POLLIN, 0};
-    return ::poll(&entry, 1, 0) == 0;
-}
-
-bool waitForExit(int pid, int milliseconds) {
-    com::UniqueFd handle(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-    if (!handle)
-        return true;
-    pollfd entry{handle.get(), POLLIN, 0};
-    return ::poll(&entry, 1, milliseconds) > 0;
-}
+using testsupport::isRunning;
+using testsupport::waitForExit;
 
 // quenlow-excel registered as "Excel.Application.10" in a private registry,
 // the XLApp component and the main window's grid; every Excel seen in the

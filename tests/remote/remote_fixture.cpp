@@ -13,7 +13,6 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,14 +78,6 @@ int RemoteFixture::startRunningServer() {
     }
     EXPECT_EQ(line.rfind("ready", 0), 0u) << "the running server did not start: " << line;
     return pid;
-}
-
-bool RemoteFixture::waitForExit(int pid, int milliseconds) {
-    com::UniqueFd handle(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-    if (!handle)
-        return true;
-    pollfd entry{handle.get(), POLLIN, 0};
-    return ::poll(&entry, 1, milliseconds) > 0;
 }
 
 com::HRESULT invoke(com::IDispatch* object, com::DispId member, std::uint16_t flags,

@@ -2,6 +2,7 @@
 
 #include "platform/com/dispatch.h"
 #include "tests/support/private_runtime.h"
+#include "tests/support/processes.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ protected:
     // Remembers a server process to end at teardown.
     void ownServer(int pid) { servers_.push_back(pid); }
     // Waits (a bounded time) for a process this test started to end.
-    static bool waitForExit(int pid, int milliseconds);
+    static bool waitForExit(int pid, int milliseconds) { return testsupport::waitForExit(pid, milliseconds); }
 
     std::optional<testsupport::PrivateRuntime> privateRuntime_;
     std::filesystem::path folder_;

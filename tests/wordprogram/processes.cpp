@@ -1,13 +1,10 @@
 #include "processes.h"
 
-#include "platform/com/unique_fd.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <sstream>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace wordprogramtest {
@@ -41,14 +38,6 @@ int startedWord() {
     return words.empty() ? 0 : *std::max_element(words.begin(), words.end());
 }
 
-bool waitForExit(int pid, int milliseconds) {
-    com::UniqueFd handle(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-    if (!handle)
-        return true;
-    pollfd entry{handle.get(), POLLIN, 0};
-    return ::poll(&entry, 1, milliseconds) > 0;
-}
-
 bool isRunning(int pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
@@ -56,18 +45,6 @@ bool isRunning(int pid) {
         return false;
     const auto close = line.rfind(')');
     return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
-
-int socketCount(int pid) {
-    int count = 0;
-    std::error_code error;
-    for (const auto& entry :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
-        std::error_code unreadable;
-        if (std::filesystem::read_symlink(entry.path(), unreadable).string().rfind("socket:", 0) == 0)
-            ++count;
-    }
-    return count;
 }
 
 long residentBytes(int pid) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/processes.h"
+
 #include <string_view>
 #include <vector>
 
@@ -11,10 +13,10 @@ std::vector<int> childProcesses(int parent, std::string_view name, bool ended = 
 // The Word this process started last; 0 when there is none.
 int startedWord();
 // Waits, at most `milliseconds`, for a process to end; true when it has.
-bool waitForExit(int pid, int milliseconds);
+using testsupport::waitForExit;
 bool isRunning(int pid);
 // How many sockets the process holds open.
-int socketCount(int pid);
+using testsupport::socketCount;
 // The process's resident memory in bytes.
 long residentBytes(int pid);
 
