@@ -36,7 +36,7 @@ std::vector<com::Variant> indicesThenValue(std::initializer_list<com::Variant> i
 } // namespace
 
 com::Variant typedInvoke(com::IDispatch& object, com::DispId member, std::uint16_t flags,
-                         std::span<const com::Variant> arguments) {
+                         std::span<const com::Variant> arguments, com::Lcid locale) {
     com::DispParams params;
     params.args.assign(arguments.rbegin(), arguments.rend());
     if (isPut(flags) && !arguments.empty())
@@ -45,7 +45,7 @@ com::Variant typedInvoke(com::IDispatch& object, com::DispId member, std::uint16
     com::ExcepInfo excepInfo;
     // What an earlier call left must not be taken for this call's failure.
     com::SetErrorInfo(std::nullopt);
-    com::HRESULT status = object.Invoke(member, com::IID_NULL, 0, flags, params,
+    com::HRESULT status = object.Invoke(member, com::IID_NULL, locale, flags, params,
                                         isPut(flags) ? nullptr : &result, &excepInfo, nullptr);
     checkStatus(status, &excepInfo);
     return result;

@@ -20,7 +20,7 @@ void checkStatus(com::HRESULT status, const com::ExcepInfo* excepInfo);
 // com::Variant::byRef), the status is checked, and the result handed back.
 // A put takes its value as the last argument, after the index arguments.
 com::Variant typedInvoke(com::IDispatch& object, com::DispId member, std::uint16_t flags,
-                         std::span<const com::Variant> arguments);
+                         std::span<const com::Variant> arguments, com::Lcid locale = 0);
 
 com::Variant typedGet(com::IDispatch& object, com::DispId member,
                       std::initializer_list<com::Variant> arguments = {});

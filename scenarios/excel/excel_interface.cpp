@@ -17,48 +17,6 @@ static_assert(memberId(xlib::range, "Column") == Range::ColumnId);
 static_assert(memberId(xlib::range, "Item") == Range::ItemId);
 static_assert(memberId(xlib::range, "Value2") == Range::Value2Id);
 
-com::Variant Object::invoke(com::DispId member, std::uint16_t flags,
-                            std::initializer_list<com::Variant> arguments, com::Lcid locale) const {
-    if (!dispatch_)
-        automation::raiseFailure(com::E_POINTER, {});
-    com::DispParams params;
-    params.args.assign(std::rbegin(arguments), std::rend(arguments));
-    com::Variant result;
-    com::ExcepInfo excepInfo;
-    // What an earlier call left must not be taken for this call's failure.
-    com::SetErrorInfo(std::nullopt);
-    const com::HRESULT status =
-        dispatch_->Invoke(member, com::IID_NULL, locale, flags, params, &result, &excepInfo, nullptr);
-    automation::checkStatus(status, &excepInfo);
-    return result;
-}
-
-com::Variant Object::get(com::DispId member, std::initializer_list<com::Variant> arguments) const {
-    return invoke(member, com::DISPATCH_PROPERTYGET, arguments);
-}
-
-com::Variant Object::method(com::DispId member, std::initializer_list<com::Variant> arguments) const {
-    return invoke(member, com::DISPATCH_METHOD, arguments);
-}
-
-com::ComPtr<com::IDispatch> Object::objectOf(const com::Variant& result) {
-    const com::Variant& value = result.dereferenced();
-    if (value.type() == com::VarType::Dispatch && value.dispatch())
-        return com::ComPtr<com::IDispatch>(value.dispatch());
-    if (value.type() == com::VarType::Unknown && value.unknown())
-        if (auto dispatch = com::ComPtr<com::IUnknown>(value.unknown()).query<com::IDispatch>())
-            return dispatch;
-    automation::raiseFailure(com::DISP_E_TYPEMISMATCH, {});
-}
-
-std::int32_t Object::integerOf(const com::Variant& result) {
-    com::Variant converted;
-    const com::HRESULT status = com::changeType(result.dereferenced(), com::VarType::I4, converted);
-    if (com::failed(status))
-        automation::raiseFailure(status, {});
-    return converted.i4();
-}
-
 Range Range::SpecialCells(std::int32_t Type, const com::Variant& Value) const {
     return Range(objectOf(method(SpecialCellsId, {com::Variant(Type), Value})));
 }

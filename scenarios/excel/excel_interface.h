@@ -4,8 +4,7 @@
 // member id from the Excel object library, its status checked, a failure
 // raised as automation::Error with Excel's description.
 
-#include "platform/com/dispatch.h"
-#include "platform/com/member_table.h"
+#include "automation/typed_object.h"
 #include "platform/com/variant.h"
 #include "platform/oleserver/excel_application.h"
 #include "platform/typelib/excel_library.h"
@@ -17,36 +16,12 @@
 
 namespace scenarios::xl {
 
-// The id of a member in an interface's table; a name the table lacks stops
-// the build.
-consteval com::DispId memberId(const com::InterfaceInfo& info, std::string_view name) {
-    com::DispId id = info.idOf(name);
-    if (id == com::DISPID_UNKNOWN)
-        throw "the interface has no member of that name";
-    return id;
-}
+using automation::memberId;
 
 // One Excel object reached through its dispatch interface.
-class Object {
+class Object : public automation::TypedObject {
 public:
-    Object() = default;
-    explicit Object(com::ComPtr<com::IDispatch> dispatch) : dispatch_(std::move(dispatch)) {}
-
-    const com::ComPtr<com::IDispatch>& dispatch() const { return dispatch_; }
-
-protected:
-    // Arguments in declared order, by value; `locale` goes as Invoke's locale.
-    com::Variant invoke(com::DispId member, std::uint16_t flags,
-                        std::initializer_list<com::Variant> arguments, com::Lcid locale = 0) const;
-    com::Variant get(com::DispId member, std::initializer_list<com::Variant> arguments = {}) const;
-    com::Variant method(com::DispId member, std::initializer_list<com::Variant> arguments = {}) const;
-
-    // The object a call returned, or the failure "Type mismatch".
-    static com::ComPtr<com::IDispatch> objectOf(const com::Variant& result);
-    static std::int32_t integerOf(const com::Variant& result);
-
-private:
-    com::ComPtr<com::IDispatch> dispatch_;
+    using TypedObject::TypedObject;
 };
 
 // Range, a dispatch interface: every member by its id.
