@@ -23,6 +23,11 @@ void registerInterfaceInfo(const InterfaceInfo& info) {
     known.tables[info.iid] = &info;
 }
 
+void registerInterfaceInfo(InterfaceList interfaces) {
+    for (const auto* info : interfaces)
+        registerInterfaceInfo(*info);
+}
+
 const InterfaceInfo* findInterfaceInfo(const Guid& iid) {
     Library& known = library();
     std::lock_guard lock(known.mutex);

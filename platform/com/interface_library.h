@@ -10,6 +10,7 @@ namespace com {
 // object library registers its tables once at start (the tables must live
 // as long as the process).
 void registerInterfaceInfo(const InterfaceInfo& info);
+void registerInterfaceInfo(InterfaceList library);
 const InterfaceInfo* findInterfaceInfo(const Guid& iid);
 
 } // namespace com

@@ -47,6 +47,13 @@ const MemberInfo* InterfaceInfo::find(DispId id) const {
     return nullptr;
 }
 
+const InterfaceInfo* findInterface(InterfaceList interfaces, const Guid& iid) {
+    for (const auto* info : interfaces)
+        if (info->iid == iid)
+            return info;
+    return nullptr;
+}
+
 HRESULT lookUpNames(const InterfaceInfo& info, std::span<const std::u16string> names, std::span<DispId> ids) {
     if (names.empty() || ids.size() < names.size())
         return E_INVALIDARG;

@@ -53,6 +53,11 @@ struct InterfaceInfo {
     }
 };
 
+// An object library: the tables of its interfaces.
+using InterfaceList = std::span<const InterfaceInfo* const>;
+// The interface of the list with that id, or null.
+const InterfaceInfo* findInterface(InterfaceList interfaces, const Guid& iid);
+
 // Answered by objects whose members come from a member table, so that the
 // runtime can name the members of the calls it serves (the call trace).
 struct IMemberTable : IUnknown {

@@ -33,15 +33,11 @@ std::span<const com::InterfaceInfo* const> interfaces() {
 }
 
 const com::InterfaceInfo* findInterface(const com::Guid& iid) {
-    for (const auto* info : allInterfaces)
-        if (info->iid == iid)
-            return info;
-    return nullptr;
+    return com::findInterface(allInterfaces, iid);
 }
 
 void registerForTracing() {
-    for (const auto* info : allInterfaces)
-        com::registerInterfaceInfo(*info);
+    com::registerInterfaceInfo(allInterfaces);
 }
 
 } // namespace typelib::excel
