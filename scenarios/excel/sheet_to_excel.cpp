@@ -1,9 +1,7 @@
 #include "scenarios/excel/sheet_to_excel.h"
 
 #include "automation/call_by_name.h"
-#include "automation/error.h"
-#include "platform/com/activation.h"
-#include "platform/com/registry.h"
+#include "automation/ole_object.h"
 #include "platform/com/text.h"
 #include "platform/typelib/excel_library.h"
 
@@ -16,29 +14,13 @@ using automation::get;
 using automation::getIndexed;
 using automation::put;
 using automation::putIndexed;
-
-// A new object of the class registered under `progId`, asked for
-// automation; never one that is running already.
-com::Variant createOleObject(std::u16string_view progId) {
-    com::Guid classId;
-    com::HRESULT status = com::CLSIDFromProgID(progId, &classId);
-    if (com::failed(status))
-        automation::raiseFailure(status, {});
-    com::ComPtr<com::IDispatch> created;
-    status = com::CoCreateInstance(classId, nullptr, com::CLSCTX_INPROC_SERVER | com::CLSCTX_LOCAL_SERVER,
-                                   com::IDispatch::iid, created.putVoid());
-    if (com::failed(status))
-        automation::raiseFailure(status, {});
-    return com::Variant(std::move(created));
-}
-
 } // namespace
 
 void Button13Click() {
     const char* const text = "XX___1___XX";
 
     // 1.
-    const com::Variant Excel = createOleObject(com::utf16(typelib::excel::applicationProgId));
+    const com::Variant Excel = automation::createOleObject(com::utf16(typelib::excel::applicationProgId));
     // 2.
     put(Excel, "SheetsInNewWorkbook", 1);
     // 3.

@@ -2,9 +2,7 @@
 
 #include "automation/call_by_name.h"
 #include "automation/error.h"
-#include "platform/com/activation.h"
-#include "platform/com/registry.h"
-#include "platform/com/running_object_table.h"
+#include "automation/ole_object.h"
 #include "platform/com/text.h"
 #include "platform/typelib/word_library.h"
 #include "word/program_folder.h"
@@ -20,38 +18,6 @@ using automation::get;
 using automation::named;
 using automation::put;
 namespace constants = typelib::word::constants;
-
-// The running instance registered under `progId`, asked for automation.
-com::HRESULT findRunningInstance(std::u16string_view progId, com::Variant& instance) {
-    com::Guid classId;
-    com::HRESULT status = com::CLSIDFromProgID(progId, &classId);
-    if (com::failed(status))
-        return status;
-    com::ComPtr<com::IUnknown> running;
-    status = com::GetActiveObject(classId, running.put());
-    if (com::failed(status))
-        return status;
-    com::ComPtr<com::IDispatch> dispatch = running.query<com::IDispatch>(&status);
-    if (com::failed(status))
-        return status;
-    instance = com::Variant(std::move(dispatch));
-    return com::S_OK;
-}
-
-// A new instance of the class registered under `progId`, for automation.
-com::Variant createInstance(std::u16string_view progId) {
-    com::Guid classId;
-    com::HRESULT status = com::CLSIDFromProgID(progId, &classId);
-    if (com::failed(status))
-        automation::raiseFailure(status, {});
-    com::ComPtr<com::IDispatch> created;
-    status = com::CoCreateInstance(classId, nullptr, com::CLSCTX_INPROC_SERVER | com::CLSCTX_LOCAL_SERVER,
-                                   com::IDispatch::iid, created.putVoid());
-    if (com::failed(status))
-        automation::raiseFailure(status, {});
-    return com::Variant(std::move(created));
-}
-
 } // namespace
 
 void Button2Click() {
@@ -59,9 +25,11 @@ void Button2Click() {
 
     // 1. Word: the running instance as it is, else a new one made visible.
     com::Variant Word;
-    if (com::failed(findRunningInstance(progId, Word))) {
+    try {
+        Word = automation::getActiveOleObject(progId);
+    } catch (const automation::Error&) {
         try {
-            Word = createInstance(progId);
+            Word = automation::createOleObject(progId);
             put(Word, "Visible", true);
         } catch (const automation::Error& error) {
             throw automation::Error("Error", error.code());
