@@ -15,6 +15,7 @@
 #include "platform/vcl/application.h"
 #include "platform/vcl/message_pump.h"
 #include "scenario_fixture.h"
+#include "tests/support/window_watch.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -38,50 +39,9 @@ using automation::get;
 using automation::getIndexed;
 using automation::named;
 
-bool processEnded(int process) {
-    std::ifstream status("/proc/" + std::to_string(process) + "/stat");
-    std::string pid, name, state;
-    if (!(status >> pid >> name >> state))
-        return true;
-    return state == "Z" || state == "X";
-}
-
-bool waitFor(const std::function<bool()>& done, int milliseconds = 15000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-// Reads and dismisses every error box the window shows while this lives.
-class ErrorBoxes {
-public:
-    ErrorBoxes() {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr || !box->isVisible())
-                return;
-            texts.push_back(box->text().toStdString());
-            box->button(QMessageBox::Ok)->click();
-        });
-        timer_.start();
-    }
-    std::string all() const {
-        std::string joined;
-        for (const std::string& text : texts)
-            joined += text + "\n";
-        return joined;
-    }
-    std::vector<std::string> texts;
-
-private:
-    QTimer timer_;
-};
+using testsupport::ErrorBoxes;
+using testsupport::processEnded;
+using testsupport::waitFor;
 
 std::string text(const com::Variant& value) {
     com::Variant out;

@@ -15,6 +15,7 @@
 #include "platform/vcl/application.h"
 #include "platform/vcl/message_pump.h"
 #include "scenario_fixture.h"
+#include "tests/support/window_watch.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -55,48 +56,9 @@ void writeRtf(const std::filesystem::path& path, const std::string& text) {
         << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 " << text << "\\par}";
 }
 
-// Gone, or ended and waiting for the runtime that started it to reap it.
-bool processEnded(int process) {
-    std::ifstream status("/proc/" + std::to_string(process) + "/stat");
-    std::string pid, name, state;
-    if (!(status >> pid >> name >> state))
-        return true;
-    return state == "Z" || state == "X";
-}
-
-bool waitFor(const std::function<bool()>& done, int milliseconds = 15000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-// Watches for the error box while it lives: its text is read, then it is
-// dismissed with OK.
-class ErrorBoxes {
-public:
-    ErrorBoxes() {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr || !box->isVisible())
-                return;
-            texts.push_back(box->text().toStdString());
-            titles.push_back(box->windowTitle().toStdString());
-            box->button(QMessageBox::Ok)->click();
-        });
-        timer_.start();
-    }
-    std::vector<std::string> texts;
-    std::vector<std::string> titles;
-
-private:
-    QTimer timer_;
-};
+using testsupport::ErrorBoxes;
+using testsupport::processEnded;
+using testsupport::waitFor;
 
 class EndToEndTest : public ::testing::Test {
 protected:

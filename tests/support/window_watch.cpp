@@ -1,0 +1,51 @@
+#include "tests/support/window_watch.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <fstream>
+
+namespace testsupport {
+
+bool processEnded(int process) {
+    std::ifstream status("/proc/" + std::to_string(process) + "/stat");
+    std::string pid, name, state;
+    if (!(status >> pid >> name >> state))
+        return true;
+    return state == "Z" || state == "X";
+}
+
+bool waitFor(const std::function<bool()>& done, int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+ErrorBoxes::ErrorBoxes() {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        texts.push_back(box->text().toStdString());
+        titles.push_back(box->windowTitle().toStdString());
+        box->button(QMessageBox::Ok)->click();
+    });
+    timer_.start();
+}
+
+std::string ErrorBoxes::all() const {
+    std::string joined;
+    for (const std::string& text : texts)
+        joined += text + "\n";
+    return joined;
+}
+
+} // namespace testsupport
