@@ -8,30 +8,36 @@ namespace com {
 namespace {
 thread_local int initializeCount = 0;
 thread_local MessagePump installedPump;
+} // namespace
 
-void waitForDescriptor(int descriptor) {
+void waitUntilReadable(int descriptor) {
     pollfd entry{descriptor, POLLIN, 0};
     while (::poll(&entry, 1, -1) < 0 && errno == EINTR) {
     }
 }
-} // namespace
 
-HRESULT CoInitialize() { return initializeCount++ == 0 ? S_OK : S_FALSE; }
+HRESULT CoInitialize() {
+    return initializeCount++ == 0 ? S_OK : S_FALSE;
+}
 
 void CoUninitialize() {
     if (initializeCount > 0)
         --initializeCount;
 }
 
-bool isApartmentInitialized() { return initializeCount > 0; }
+bool isApartmentInitialized() {
+    return initializeCount > 0;
+}
 
-void setMessagePump(MessagePump pump) { installedPump = std::move(pump); }
+void setMessagePump(MessagePump pump) {
+    installedPump = std::move(pump);
+}
 
 void pumpUntilReadable(int descriptor) {
     if (installedPump)
         installedPump(descriptor);
     else
-        waitForDescriptor(descriptor);
+        waitUntilReadable(descriptor);
 }
 
 } // namespace com

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <functional>
-
 #include "platform/com/hresult.h"
+
+#include <functional>
 
 namespace com {
 
@@ -25,5 +25,7 @@ using MessagePump = std::function<void(int descriptor)>;
 void setMessagePump(MessagePump pump);
 // Waits once, through the installed pump, for `descriptor` to be readable.
 void pumpUntilReadable(int descriptor);
+// Blocks until `descriptor` is readable, without any pump: the default.
+void waitUntilReadable(int descriptor);
 
 } // namespace com

@@ -34,6 +34,21 @@ void traceServed(Connection& connection, TraceRecord& record, const Stopwatch& s
     connection.tracer()->write(record, connection);
 }
 
+// An event subscription made or ended, traced under the event interface.
+void traceSubscription(Connection& connection, wire::ObjectId object, IConnectionPoint* point,
+                       const char* call, HRESULT status, const Stopwatch& stopwatch) {
+    if (!connection.tracer())
+        return;
+    TraceRecord record;
+    record.object = object;
+    record.interfaceId = IConnectionPoint::iid;
+    if (point)
+        point->GetConnectionInterface(&record.interfaceId);
+    record.call = call;
+    record.status = status;
+    traceServed(connection, record, stopwatch);
+}
+
 void reply(Connection& connection, std::uint32_t callId, wire::Message message) {
     if (failed(connection.send(message, callId))) {
         // A reply that cannot travel (a result of a kind that has no wire
@@ -120,8 +135,8 @@ void serveInvoke(Connection& connection, std::uint32_t callId, wire::Invoke& req
         // Names learned from a lookup come first; else the object library of
         // the interface, else the served object's own member table.
         const InterfaceInfo* library = findInterfaceInfo(request.iid);
-        ComPtr<IMemberTable> table = dispatch ? dispatch.query<IMemberTable>() : nullptr;
-        if (!library && table)
+        ComPtr<IMemberTable> table;
+        if (!library && dispatch && (table = dispatch.query<IMemberTable>()))
             library = &table->memberTable();
         auto learned = entry.names.find(request.member);
         knownName = learned != entry.names.end() ? learned->second : tableMemberName(library, request.member);
@@ -270,16 +285,7 @@ void serveAdvise(Connection& connection, std::uint32_t callId, const wire::Advis
         answer.status = E_POINTER;
     else
         answer.status = point->Advise(sink, &answer.cookie);
-    if (connection.tracer()) {
-        TraceRecord record;
-        record.object = request.object;
-        record.interfaceId = IConnectionPoint::iid;
-        if (point)
-            point->GetConnectionInterface(&record.interfaceId);
-        record.call = "advise";
-        record.status = answer.status;
-        traceServed(connection, record, stopwatch);
-    }
+    traceSubscription(connection, request.object, point.get(), "advise", answer.status, stopwatch);
     reply(connection, callId, std::move(answer));
 }
 
@@ -292,16 +298,7 @@ void serveUnadvise(Connection& connection, std::uint32_t callId, const wire::Una
         answer.status = entry.disconnected() ? RPC_E_DISCONNECTED : E_NOINTERFACE;
     else
         answer.status = point->Unadvise(request.cookie);
-    if (connection.tracer()) {
-        TraceRecord record;
-        record.object = request.object;
-        record.interfaceId = IConnectionPoint::iid;
-        if (point)
-            point->GetConnectionInterface(&record.interfaceId);
-        record.call = "unadvise";
-        record.status = answer.status;
-        traceServed(connection, record, stopwatch);
-    }
+    traceSubscription(connection, request.object, point.get(), "unadvise", answer.status, stopwatch);
     reply(connection, callId, std::move(answer));
 }
 

@@ -4,18 +4,8 @@
 
 #include <QEventLoop>
 #include <QSocketNotifier>
-#include <cerrno>
-#include <poll.h>
 
 namespace vcl {
-
-namespace {
-void blockUntilReadable(int descriptor) {
-    pollfd entry{descriptor, POLLIN, 0};
-    while (::poll(&entry, 1, -1) < 0 && errno == EINTR) {
-    }
-}
-} // namespace
 
 void pumpUntilReadable(int descriptor) {
     bool readable = false;
@@ -30,7 +20,7 @@ void pumpUntilReadable(int descriptor) {
     // The loop also returns at once while the application is quitting; the
     // answer is then waited for without the event loop.
     if (!readable)
-        blockUntilReadable(descriptor);
+        com::waitUntilReadable(descriptor);
 }
 
 void installMessagePump() {
