@@ -1,5 +1,6 @@
 #include "platform/com/frame.h"
 
+#include <cstring>
 #include <type_traits>
 
 namespace com::wire {
@@ -11,6 +12,14 @@ namespace {
 constexpr std::size_t MAX_ELEMENTS = std::size_t{4} << 20;
 
 constexpr std::uint16_t ARRAY_OF_VARIANTS = static_cast<std::uint16_t>(VarType::Array | VarType::Variant);
+
+// Inside an array, consecutive elements of one kind can travel as a run:
+// this tag, a u32 count of two or more, and the payloads alone, packed.
+// Arrays are mostly numbers and blanks in long stretches, and a run of
+// doubles is copied as it lies in memory.
+constexpr std::uint16_t RUN_OF_DOUBLES = 0x7FF0;
+constexpr std::uint16_t RUN_OF_EMPTY = 0x7FF1;
+constexpr std::size_t SHORTEST_RUN = 2;
 
 class Encoder {
 public:
@@ -93,10 +102,44 @@ public:
             writer_.i32(bound.lowerBound);
             writer_.u32(bound.count);
         }
-        for (const auto& element : array.elements())
-            this->value(element, depth + 1);
+        elements(array.elements(), depth + 1);
     }
 
+private:
+    // The length of the run of elements of `type` that starts at `first`.
+    static std::size_t runLength(std::span<const Variant> elements, std::size_t first, VarType type) {
+        std::size_t last = first;
+        while (last < elements.size() && elements[last].type() == type)
+            ++last;
+        return last - first;
+    }
+
+    void elements(std::span<const Variant> elements, std::size_t depth) {
+        std::size_t i = 0;
+        while (i < elements.size()) {
+            const VarType type = elements[i].type();
+            if (type == VarType::R8 || type == VarType::Empty) {
+                std::size_t run = runLength(elements, i, type);
+                if (run >= SHORTEST_RUN) {
+                    writer_.u16(type == VarType::R8 ? RUN_OF_DOUBLES : RUN_OF_EMPTY);
+                    writer_.u32(static_cast<std::uint32_t>(run));
+                    if (type == VarType::R8) {
+                        std::uint8_t* out = writer_.place(run * sizeof(double));
+                        for (std::size_t k = 0; k < run; ++k) {
+                            const double number = elements[i + k].r8();
+                            std::memcpy(out + k * sizeof(double), &number, sizeof(double));
+                        }
+                    }
+                    i += run;
+                    continue;
+                }
+            }
+            value(elements[i], depth);
+            ++i;
+        }
+    }
+
+public:
 private:
     Writer writer_;
     ObjectMarshaler& marshaler_;
@@ -132,23 +175,47 @@ public:
 
     Variant value(std::size_t depth) { return valueOf(reader_.u16(), depth); }
 
-    // An element of an array, made in place where its kind allows.
-    void appendElement(std::vector<Variant>& elements, std::size_t depth) {
+    // The next element of an array, or the next run of elements, made in
+    // place where their kind allows; `left` is how many the array still has.
+    void appendElements(std::vector<Variant>& elements, std::size_t left, std::size_t depth) {
         std::uint16_t type = reader_.u16();
-        switch (static_cast<VarType>(type)) {
-        case VarType::R8:
+        switch (type) {
+        case static_cast<std::uint16_t>(VarType::R8):
             elements.emplace_back(reader_.f64());
             return;
-        case VarType::I4:
+        case static_cast<std::uint16_t>(VarType::I4):
             elements.emplace_back(reader_.i32());
             return;
-        case VarType::Empty:
+        case static_cast<std::uint16_t>(VarType::Empty):
             elements.emplace_back();
+            return;
+        case RUN_OF_DOUBLES: {
+            std::size_t run = runLength(left, sizeof(double));
+            const std::uint8_t* at = reader_.bytes(run * sizeof(double));
+            for (std::size_t k = 0; k < run; ++k) {
+                double number;
+                std::memcpy(&number, at + k * sizeof(double), sizeof(double));
+                elements.emplace_back(number);
+            }
+            return;
+        }
+        case RUN_OF_EMPTY:
+            elements.resize(elements.size() + runLength(left, 0));
             return;
         default:
             elements.push_back(valueOf(type, depth));
             return;
         }
+    }
+
+    std::size_t runLength(std::size_t left, std::size_t itemBytes) {
+        std::uint32_t run = reader_.u32();
+        if (run < SHORTEST_RUN || run > left)
+            throw FrameError("a run of " + std::to_string(run) + " elements where " + std::to_string(left) +
+                             " are left");
+        if (std::uint64_t{run} * itemBytes > reader_.remaining())
+            throw FrameError("frame too short for its run of elements");
+        return run;
     }
 
     Variant valueOf(std::uint16_t type, std::size_t depth) {
@@ -208,8 +275,8 @@ public:
         // Made in place, cheaper than assigning each element of a made array.
         std::vector<Variant> elements;
         elements.reserve(static_cast<std::size_t>(total));
-        for (std::uint64_t i = 0; i < total; ++i)
-            appendElement(elements, depth + 1);
+        while (elements.size() < total)
+            appendElements(elements, static_cast<std::size_t>(total) - elements.size(), depth + 1);
         return Variant(SafeArray(std::move(bounds), std::move(elements)));
     }
 

@@ -1,149 +1,174 @@
 #include "platform/com/variant.h"
 
-#include <charconv>
-#include <cmath>
-#include <limits>
-
 #include "platform/com/dispatch.h"
 #include "platform/com/number_text.h"
 #include "platform/com/text.h"
 
+#include <charconv>
+#include <cmath>
+#include <limits>
+
 namespace com {
 
-Variant::Variant(VarType type, Storage storage) : type_(type), storage_(std::move(storage)) {}
+Variant::Variant(std::u16string value) : type_(VarType::BStr), text_(new std::u16string(std::move(value))) {}
 
 Variant::Variant(ComPtr<IDispatch> object)
-    : type_(VarType::Dispatch), storage_(ComPtr<IUnknown>::adopt(static_cast<IUnknown*>(object.detach()))) {}
+    : type_(VarType::Dispatch), object_(static_cast<IUnknown*>(object.detach())) {}
 
 Variant::Variant(SafeArray array)
-    : type_(VarType::Array | VarType::Variant), storage_(std::make_unique<SafeArray>(std::move(array))) {}
+    : type_(VarType::Array | VarType::Variant), array_(new SafeArray(std::move(array))) {}
 
-Variant Variant::null() { return Variant(VarType::Null, std::monostate{}); }
-Variant Variant::fromI2(std::int16_t value) { return Variant(VarType::I2, std::int64_t{value}); }
-Variant Variant::fromCurrency(std::int64_t tenThousandths) { return Variant(VarType::Currency, tenThousandths); }
-Variant Variant::fromDate(double serial) { return Variant(VarType::Date, serial); }
-Variant Variant::fromUnknown(ComPtr<IUnknown> object) { return Variant(VarType::Unknown, std::move(object)); }
-Variant Variant::fromError(HRESULT code) { return Variant(VarType::Error, std::int64_t{code}); }
-Variant Variant::byRef(Variant* target) { return Variant(VarType::ByRef | VarType::Variant, target); }
-
-Variant::Variant(const Variant& other) : type_(other.type_) {
-    if (auto* array = std::get_if<std::unique_ptr<SafeArray>>(&other.storage_))
-        storage_ = std::make_unique<SafeArray>(**array);
-    else if (auto* object = std::get_if<ComPtr<IUnknown>>(&other.storage_))
-        storage_ = *object;
-    else if (auto* text = std::get_if<std::u16string>(&other.storage_))
-        storage_ = *text;
-    else if (auto* integer = std::get_if<std::int64_t>(&other.storage_))
-        storage_ = *integer;
-    else if (auto* real = std::get_if<double>(&other.storage_))
-        storage_ = *real;
-    else if (auto* target = std::get_if<Variant*>(&other.storage_))
-        storage_ = *target;
+Variant Variant::null() {
+    Variant value;
+    value.type_ = VarType::Null;
+    return value;
+}
+Variant Variant::fromI2(std::int16_t number) {
+    Variant value;
+    value.type_ = VarType::I2;
+    value.integer_ = number;
+    return value;
+}
+Variant Variant::fromCurrency(std::int64_t tenThousandths) {
+    Variant value;
+    value.type_ = VarType::Currency;
+    value.integer_ = tenThousandths;
+    return value;
+}
+Variant Variant::fromDate(double serial) {
+    Variant value;
+    value.type_ = VarType::Date;
+    value.real_ = serial;
+    return value;
+}
+Variant Variant::fromUnknown(ComPtr<IUnknown> object) {
+    Variant value;
+    value.type_ = VarType::Unknown;
+    value.object_ = object.detach();
+    return value;
+}
+Variant Variant::fromError(HRESULT code) {
+    Variant value;
+    value.type_ = VarType::Error;
+    value.integer_ = code;
+    return value;
+}
+Variant Variant::byRef(Variant* target) {
+    Variant value;
+    value.type_ = VarType::ByRef | VarType::Variant;
+    value.target_ = target;
+    return value;
 }
 
-Variant::Variant(Variant&& other) noexcept
-    : type_(std::exchange(other.type_, VarType::Empty)), storage_(std::exchange(other.storage_, std::monostate{})) {}
-
-Variant& Variant::operator=(const Variant& other) {
-    if (this != &other) {
-        Variant copy(other);
-        *this = std::move(copy);
+// Called on a value whose word was copied bit for bit from another: makes
+// the payload its own. On failure the value is left empty.
+void Variant::copyResource() {
+    const VarType type = std::exchange(type_, VarType::Empty);
+    switch (type) {
+    case VarType::BStr:
+        text_ = new std::u16string(*text_);
+        break;
+    case VarType::Dispatch:
+    case VarType::Unknown:
+        if (object_)
+            object_->AddRef();
+        break;
+    default:
+        array_ = new SafeArray(*array_);
+        break;
     }
-    return *this;
+    type_ = type;
 }
 
-Variant& Variant::operator=(Variant&& other) noexcept {
-    if (this != &other) {
-        // Move out first: releasing what was held may run code that looks at
-        // this value again.
-        Storage old = std::move(storage_);
-        type_ = std::exchange(other.type_, VarType::Empty);
-        storage_ = std::exchange(other.storage_, std::monostate{});
+void Variant::releaseResource() noexcept {
+    switch (type_) {
+    case VarType::BStr:
+        delete text_;
+        break;
+    case VarType::Dispatch:
+    case VarType::Unknown:
+        if (object_)
+            object_->Release();
+        break;
+    default:
+        delete array_;
+        break;
     }
-    return *this;
 }
 
-Variant::~Variant() = default;
-
-void Variant::clear() {
-    Storage old = std::exchange(storage_, std::monostate{});
-    type_ = VarType::Empty;
-}
-
-std::int16_t Variant::i2() const {
-    return type_ == VarType::I2 ? static_cast<std::int16_t>(std::get<std::int64_t>(storage_)) : 0;
-}
-std::int32_t Variant::i4() const {
-    return type_ == VarType::I4 ? static_cast<std::int32_t>(std::get<std::int64_t>(storage_)) : 0;
-}
-float Variant::r4() const { return type_ == VarType::R4 ? static_cast<float>(std::get<double>(storage_)) : 0.0f; }
-double Variant::r8() const { return type_ == VarType::R8 ? std::get<double>(storage_) : 0.0; }
-std::int64_t Variant::currency() const { return type_ == VarType::Currency ? std::get<std::int64_t>(storage_) : 0; }
-double Variant::date() const { return type_ == VarType::Date ? std::get<double>(storage_) : 0.0; }
-VariantBool Variant::boolean() const {
-    return type_ == VarType::Bool ? static_cast<VariantBool>(std::get<std::int64_t>(storage_)) : VARIANT_FALSE;
-}
 const std::u16string& Variant::string() const {
     static const std::u16string none;
-    return type_ == VarType::BStr ? std::get<std::u16string>(storage_) : none;
+    return type_ == VarType::BStr ? *text_ : none;
 }
 IDispatch* Variant::dispatch() const {
-    return type_ == VarType::Dispatch ? static_cast<IDispatch*>(std::get<ComPtr<IUnknown>>(storage_).get()) : nullptr;
-}
-IUnknown* Variant::unknown() const {
-    return isObject() ? std::get<ComPtr<IUnknown>>(storage_).get() : nullptr;
-}
-HRESULT Variant::error() const {
-    return type_ == VarType::Error ? static_cast<HRESULT>(std::get<std::int64_t>(storage_)) : S_OK;
+    return type_ == VarType::Dispatch ? static_cast<IDispatch*>(object_) : nullptr;
 }
 const SafeArray& Variant::array() const {
     static const SafeArray none;
-    return isArray() ? *std::get<std::unique_ptr<SafeArray>>(storage_) : none;
+    return isArray() ? *array_ : none;
 }
 SafeArray& Variant::array() {
     if (!isArray())
         *this = Variant(SafeArray());
-    return *std::get<std::unique_ptr<SafeArray>>(storage_);
-}
-Variant* Variant::reference() const { return isByRef() ? std::get<Variant*>(storage_) : nullptr; }
-
-const Variant& Variant::dereferenced() const {
-    const Variant* value = this;
-    if (value->isByRef() && value->reference())
-        value = value->reference();
-    return *value;
-}
-Variant& Variant::dereferenced() {
-    Variant* value = this;
-    if (value->isByRef() && value->reference())
-        value = value->reference();
-    return *value;
+    return *array_;
 }
 
 bool operator==(const Variant& left, const Variant& right) {
     if (left.type_ != right.type_)
         return false;
+    switch (left.type_) {
+    case VarType::Empty:
+    case VarType::Null:
+        return true;
+    case VarType::R4:
+    case VarType::R8:
+    case VarType::Date:
+        return left.real_ == right.real_;
+    case VarType::BStr:
+        return *left.text_ == *right.text_;
+    case VarType::Dispatch:
+    case VarType::Unknown:
+        return left.object_ == right.object_;
+    default:
+        break;
+    }
     if (left.isArray())
-        return left.array() == right.array();
-    return left.storage_ == right.storage_;
+        return *left.array_ == *right.array_;
+    if (left.isByRef())
+        return left.target_ == right.target_;
+    return left.integer_ == right.integer_;
 }
 
 const char* typeName(VarType type) {
     switch (type) {
-    case VarType::Empty: return "Empty";
-    case VarType::Null: return "Null";
-    case VarType::I2: return "Smallint";
-    case VarType::I4: return "Integer";
-    case VarType::R4: return "Single";
-    case VarType::R8: return "Double";
-    case VarType::Currency: return "Currency";
-    case VarType::Date: return "Date";
-    case VarType::BStr: return "String";
-    case VarType::Dispatch: return "Dispatch";
-    case VarType::Error: return "Error";
-    case VarType::Bool: return "Boolean";
-    case VarType::Variant: return "Variant";
-    case VarType::Unknown: return "Unknown";
+    case VarType::Empty:
+        return "Empty";
+    case VarType::Null:
+        return "Null";
+    case VarType::I2:
+        return "Smallint";
+    case VarType::I4:
+        return "Integer";
+    case VarType::R4:
+        return "Single";
+    case VarType::R8:
+        return "Double";
+    case VarType::Currency:
+        return "Currency";
+    case VarType::Date:
+        return "Date";
+    case VarType::BStr:
+        return "String";
+    case VarType::Dispatch:
+        return "Dispatch";
+    case VarType::Error:
+        return "Error";
+    case VarType::Bool:
+        return "Boolean";
+    case VarType::Variant:
+        return "Variant";
+    case VarType::Unknown:
+        return "Unknown";
     default:
         break;
     }
@@ -197,14 +222,30 @@ namespace {
 // A number that the value stands for, if it stands for one.
 HRESULT toDouble(const Variant& value, double& out) {
     switch (value.type()) {
-    case VarType::Empty: out = 0; return S_OK;
-    case VarType::I2: out = value.i2(); return S_OK;
-    case VarType::I4: out = value.i4(); return S_OK;
-    case VarType::R4: out = value.r4(); return S_OK;
-    case VarType::R8: out = value.r8(); return S_OK;
-    case VarType::Date: out = value.date(); return S_OK;
-    case VarType::Currency: out = static_cast<double>(value.currency()) / 10000.0; return S_OK;
-    case VarType::Bool: out = value.boolean() ? -1 : 0; return S_OK;
+    case VarType::Empty:
+        out = 0;
+        return S_OK;
+    case VarType::I2:
+        out = value.i2();
+        return S_OK;
+    case VarType::I4:
+        out = value.i4();
+        return S_OK;
+    case VarType::R4:
+        out = value.r4();
+        return S_OK;
+    case VarType::R8:
+        out = value.r8();
+        return S_OK;
+    case VarType::Date:
+        out = value.date();
+        return S_OK;
+    case VarType::Currency:
+        out = static_cast<double>(value.currency()) / 10000.0;
+        return S_OK;
+    case VarType::Bool:
+        out = value.boolean() ? -1 : 0;
+        return S_OK;
     case VarType::BStr: {
         std::string text = utf8(value.string());
         std::size_t begin = text.find_first_not_of(" \t");
@@ -279,10 +320,17 @@ HRESULT changeType(const Variant& source, VarType to, Variant& out) {
 
     if (to == VarType::BStr) {
         switch (in.type()) {
-        case VarType::Empty: out = Variant(std::u16string()); return S_OK;
-        case VarType::Bool: out = Variant(std::u16string(in.boolean() ? u"True" : u"False")); return S_OK;
-        case VarType::R4: out = Variant(utf16(formatGeneral(in.r4(), 7, '.'))); return S_OK;
-        default: break;
+        case VarType::Empty:
+            out = Variant(std::u16string());
+            return S_OK;
+        case VarType::Bool:
+            out = Variant(std::u16string(in.boolean() ? u"True" : u"False"));
+            return S_OK;
+        case VarType::R4:
+            out = Variant(utf16(formatGeneral(in.r4(), 7, '.')));
+            return S_OK;
+        default:
+            break;
         }
         double number = 0;
         if (HRESULT hr = toDouble(in, number); failed(hr))
@@ -296,7 +344,9 @@ HRESULT changeType(const Variant& source, VarType to, Variant& out) {
         return hr;
     std::int64_t integer = 0;
     switch (to) {
-    case VarType::Empty: out.clear(); return S_OK;
+    case VarType::Empty:
+        out.clear();
+        return S_OK;
     case VarType::I2:
         if (HRESULT hr = toInteger(number, -32768, 32767, integer); failed(hr))
             return hr;
@@ -312,17 +362,25 @@ HRESULT changeType(const Variant& source, VarType to, Variant& out) {
             return DISP_E_OVERFLOW;
         out = Variant(static_cast<float>(number));
         return S_OK;
-    case VarType::R8: out = Variant(number); return S_OK;
-    case VarType::Date: out = Variant::fromDate(number); return S_OK;
+    case VarType::R8:
+        out = Variant(number);
+        return S_OK;
+    case VarType::Date:
+        out = Variant::fromDate(number);
+        return S_OK;
     case VarType::Currency: {
         double scaled = number * 10000.0;
-        if (HRESULT hr = toInteger(scaled, -9.2233720368547758e18, 9.2233720368547748e18, integer); failed(hr))
+        if (HRESULT hr = toInteger(scaled, -9.2233720368547758e18, 9.2233720368547748e18, integer);
+            failed(hr))
             return hr;
         out = Variant::fromCurrency(integer);
         return S_OK;
     }
-    case VarType::Bool: out = Variant(number != 0); return S_OK;
-    default: return DISP_E_TYPEMISMATCH;
+    case VarType::Bool:
+        out = Variant(number != 0);
+        return S_OK;
+    default:
+        return DISP_E_TYPEMISMATCH;
     }
 }
 

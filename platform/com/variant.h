@@ -1,14 +1,14 @@
 #pragma once
 
+#include "platform/com/hresult.h"
+#include "platform/com/unknown.h"
+
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
-#include <variant>
+#include <utility>
 #include <vector>
-
-#include "platform/com/hresult.h"
-#include "platform/com/unknown.h"
 
 namespace com {
 
@@ -45,14 +45,20 @@ inline constexpr VariantBool VARIANT_FALSE = 0;
 
 // An automation value. Copies are deep for arrays and take a new reference
 // for objects; a by-reference value points at another value it does not own.
+//
+// Sixteen bytes, as the platform's own value is: the kind and one word of
+// payload. Numbers live in the word itself; a text, an object and an array
+// are held through it. Arrays of a hundred thousand values are common, so
+// making, moving and destroying a value that holds a number is a few
+// instructions, written inline.
 class Variant {
 public:
-    Variant() = default;
-    Variant(std::int32_t value) : type_(VarType::I4), storage_(std::int64_t{value}) {}
-    Variant(float value) : type_(VarType::R4), storage_(double{value}) {}
-    Variant(double value) : type_(VarType::R8), storage_(value) {}
-    Variant(bool value) : type_(VarType::Bool), storage_(std::int64_t{value ? VARIANT_TRUE : VARIANT_FALSE}) {}
-    Variant(std::u16string value) : type_(VarType::BStr), storage_(std::move(value)) {}
+    Variant() noexcept : integer_(0) {}
+    Variant(std::int32_t value) noexcept : type_(VarType::I4), integer_(value) {}
+    Variant(float value) noexcept : type_(VarType::R4), real_(value) {}
+    Variant(double value) noexcept : type_(VarType::R8), real_(value) {}
+    Variant(bool value) noexcept : type_(VarType::Bool), integer_(value ? VARIANT_TRUE : VARIANT_FALSE) {}
+    Variant(std::u16string value);
     Variant(const char16_t* value) : Variant(std::u16string(value)) {}
     Variant(ComPtr<IDispatch> object);
     Variant(SafeArray array);
@@ -70,11 +76,35 @@ public:
     // A reference to `target`, which must outlive this value.
     static Variant byRef(Variant* target);
 
-    Variant(const Variant& other);
-    Variant(Variant&& other) noexcept;
-    Variant& operator=(const Variant& other);
-    Variant& operator=(Variant&& other) noexcept;
-    ~Variant();
+    Variant(const Variant& other) : type_(other.type_), integer_(other.integer_) {
+        if (holdsResource(type_))
+            copyResource();
+    }
+    Variant(Variant&& other) noexcept : type_(other.type_), integer_(other.integer_) {
+        other.type_ = VarType::Empty;
+        other.integer_ = 0;
+    }
+    Variant& operator=(const Variant& other) {
+        if (this != &other) {
+            Variant copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    Variant& operator=(Variant&& other) noexcept {
+        if (this != &other) {
+            // Take the new value first: releasing what was held may run code
+            // that looks at this value again.
+            Variant old(std::move(*this));
+            type_ = std::exchange(other.type_, VarType::Empty);
+            integer_ = std::exchange(other.integer_, 0);
+        }
+        return *this;
+    }
+    ~Variant() {
+        if (holdsResource(type_))
+            releaseResource();
+    }
 
     VarType type() const { return type_; }
     bool isEmpty() const { return type_ == VarType::Empty; }
@@ -86,37 +116,52 @@ public:
 
     // Accessors for the kind the value holds; asking for another kind is a
     // programming error and gives the kind's zero value.
-    std::int16_t i2() const;
-    std::int32_t i4() const;
-    float r4() const;
-    double r8() const;
-    std::int64_t currency() const;
-    double date() const;
-    VariantBool boolean() const;
+    std::int16_t i2() const { return type_ == VarType::I2 ? static_cast<std::int16_t>(integer_) : 0; }
+    std::int32_t i4() const { return type_ == VarType::I4 ? static_cast<std::int32_t>(integer_) : 0; }
+    float r4() const { return type_ == VarType::R4 ? static_cast<float>(real_) : 0.0f; }
+    double r8() const { return type_ == VarType::R8 ? real_ : 0.0; }
+    std::int64_t currency() const { return type_ == VarType::Currency ? integer_ : 0; }
+    double date() const { return type_ == VarType::Date ? real_ : 0.0; }
+    VariantBool boolean() const {
+        return type_ == VarType::Bool ? static_cast<VariantBool>(integer_) : VARIANT_FALSE;
+    }
     const std::u16string& string() const;
     IDispatch* dispatch() const;
-    IUnknown* unknown() const;
-    HRESULT error() const;
+    IUnknown* unknown() const { return isObject() ? object_ : nullptr; }
+    HRESULT error() const { return type_ == VarType::Error ? static_cast<HRESULT>(integer_) : S_OK; }
     const SafeArray& array() const;
     SafeArray& array();
-    Variant* reference() const;
+    Variant* reference() const { return isByRef() ? target_ : nullptr; }
 
     // The value itself, or the one a by-reference value points at.
-    const Variant& dereferenced() const;
-    Variant& dereferenced();
+    const Variant& dereferenced() const { return isByRef() && target_ ? *target_ : *this; }
+    Variant& dereferenced() { return isByRef() && target_ ? *target_ : *this; }
 
-    void clear();
+    void clear() { Variant old(std::move(*this)); }
 
     friend bool operator==(const Variant& left, const Variant& right);
 
 private:
-    using Storage = std::variant<std::monostate, std::int64_t, double, std::u16string, ComPtr<IUnknown>,
-                                 std::unique_ptr<SafeArray>, Variant*>;
-    Variant(VarType type, Storage storage);
+    // The kinds whose payload is held through the word and must be copied
+    // and released with the value.
+    static constexpr bool holdsResource(VarType type) {
+        return type == VarType::BStr || type == VarType::Dispatch || type == VarType::Unknown ||
+               type == (VarType::Array | VarType::Variant);
+    }
+    void copyResource();
+    void releaseResource() noexcept;
 
     VarType type_ = VarType::Empty;
-    Storage storage_;
+    union {
+        std::int64_t integer_; // I2, I4, Currency, Error, Bool
+        double real_;          // R4, R8, Date
+        std::u16string* text_; // BStr, never null
+        IUnknown* object_;     // Dispatch, Unknown; one reference, or null
+        SafeArray* array_;     // Array of Variant, never null
+        Variant* target_;      // ByRef of Variant, not owned
+    };
 };
+static_assert(sizeof(Variant) == 16);
 
 // The name of a kind as error messages write it: "Error", "String", "Dispatch", ...
 const char* typeName(VarType type);

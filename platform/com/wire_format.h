@@ -17,7 +17,7 @@ namespace com::wire {
 //   u32 body length | u16 version | u16 kind | u32 call id
 // and its body follows. Anything a peer sends is checked against these
 // bounds before it is believed.
-inline constexpr std::uint16_t VERSION = 1;
+inline constexpr std::uint16_t VERSION = 2;
 inline constexpr std::size_t HEADER_BYTES = 12;
 inline constexpr std::uint32_t MAX_BODY_BYTES = 64u << 20;
 inline constexpr std::size_t MAX_NESTING = 16;
@@ -66,6 +66,14 @@ public:
     void guid(const Guid& value);
     void string(std::u16string_view text);
 
+    // The next `count` bytes, to be written in place.
+    std::uint8_t* place(std::size_t count) {
+        reserve(count);
+        std::uint8_t* at = out_.data() + used_;
+        used_ += count;
+        return at;
+    }
+
     std::size_t size() const { return used_; }
     // Room for `more` bytes without growing again.
     void reserve(std::size_t more);
@@ -103,6 +111,9 @@ public:
     // A count of items each at least `itemBytes` long, checked against
     // `limit` and against what is left of the body.
     std::size_t count(std::size_t limit, std::size_t itemBytes, const char* what);
+
+    // The next `count` bytes as they lie in the body.
+    const std::uint8_t* bytes(std::size_t count) { return take(count); }
 
     std::size_t remaining() const { return bytes_.size() - offset_; }
     // The body must be used up exactly.

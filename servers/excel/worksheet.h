@@ -73,10 +73,6 @@ public:
     // row and left to right.
     template <class Visit> void forEachCell(const CellArea& area, Visit visit) const;
 
-    // Calls visit(value) for every cell of the area, down each column and
-    // then the next column; null for a cell never set.
-    template <class Visit> void forEachCellByColumn(const CellArea& area, Visit visit) const;
-
     // xlTop, xlCenter, xlBottom, xlJustify or xlDistributed.
     int verticalAlignment(CellPosition position) const;
     // The alignment shared by every cell of the area; nullopt when they differ.
@@ -136,34 +132,6 @@ template <class Visit> void Worksheet::forEachCell(const CellArea& area, Visit v
                                      [](const Cell& stored, int column) { return stored.column < column; });
         for (; cell != cells.end() && cell->column <= area.lastColumn; ++cell)
             visit(CellPosition{row, cell->column}, *cell);
-    }
-}
-
-template <class Visit> void Worksheet::forEachCellByColumn(const CellArea& area, Visit visit) const {
-    // One cursor per row, each moving right through its row's cells as the
-    // columns go by.
-    int storedRows = std::max(0, std::min(area.lastRow, static_cast<int>(rows_.size())) - area.firstRow + 1);
-    std::vector<const Cell*> next(static_cast<std::size_t>(storedRows));
-    std::vector<const Cell*> end(static_cast<std::size_t>(storedRows));
-    for (int i = 0; i < storedRows; ++i) {
-        const auto& cells = rows_[static_cast<std::size_t>(area.firstRow - 1 + i)];
-        auto first = std::lower_bound(cells.begin(), cells.end(), area.firstColumn,
-                                      [](const Cell& stored, int column) { return stored.column < column; });
-        next[static_cast<std::size_t>(i)] = cells.data() + (first - cells.begin());
-        end[static_cast<std::size_t>(i)] = cells.data() + cells.size();
-    }
-    for (int column = area.firstColumn; column <= area.lastColumn; ++column) {
-        for (int i = 0; i < storedRows; ++i) {
-            const Cell*& cell = next[static_cast<std::size_t>(i)];
-            if (cell != end[static_cast<std::size_t>(i)] && cell->column == column) {
-                visit(&cell->value);
-                ++cell;
-            } else {
-                visit(static_cast<const CellValue*>(nullptr));
-            }
-        }
-        for (int row = area.firstRow + storedRows; row <= area.lastRow; ++row)
-            visit(static_cast<const CellValue*>(nullptr));
     }
 }
 

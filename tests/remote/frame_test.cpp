@@ -1,6 +1,9 @@
 #include "platform/com/frame.h"
 
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace com::wire {
 namespace {
@@ -94,12 +97,91 @@ TEST(FrameTest, AValueThatCannotTravelTakesBackTheReferencesItMade) {
 }
 
 TEST(FrameTest, AHeaderOfAnotherVersionOrTooLargeIsRefused) {
-    std::vector<std::uint8_t> frame = {0, 0, 0, 0, 2, 0, 1, 0, 0, 0, 0, 0};
+    constexpr auto version = static_cast<std::uint8_t>(VERSION);
+    std::vector<std::uint8_t> frame = {0, 0, 0, 0, version + 1, 0, 1, 0, 0, 0, 0, 0};
     EXPECT_THROW(decodeHeader(frame), FrameError);
-    frame = {0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 1, 0, 0, 0, 0, 0};
+    frame = {0, 0, 0, 0, version - 1, 0, 1, 0, 0, 0, 0, 0};
+    EXPECT_THROW(decodeHeader(frame), FrameError);
+    frame = {0xFF, 0xFF, 0xFF, 0x7F, version, 0, 1, 0, 0, 0, 0, 0};
     EXPECT_THROW(decodeHeader(frame), FrameError);
     frame.resize(6);
     EXPECT_THROW(decodeHeader(frame), FrameError);
+}
+
+Variant arrayOf(std::vector<Variant> elements) {
+    const auto count = static_cast<std::uint32_t>(elements.size());
+    return Variant(SafeArray({{1, count}}, std::move(elements)));
+}
+
+std::vector<Variant> doubles(std::size_t count, double first) {
+    std::vector<Variant> numbers;
+    for (std::size_t i = 0; i < count; ++i)
+        numbers.emplace_back(first + static_cast<double>(i));
+    return numbers;
+}
+
+std::vector<Variant> operator+(std::vector<Variant> left, const std::vector<Variant>& right) {
+    left.insert(left.end(), right.begin(), right.end());
+    return left;
+}
+
+// Long stretches of numbers and of blanks travel packed; every mix of them
+// with other kinds, at either end and alone, comes back element for element.
+TEST(FrameTest, ArraysOfNumbersAndBlanksInStretchesComeBackElementForElement) {
+    const std::vector<Variant> blank2(2), blank5(5);
+    const std::vector<std::vector<Variant>> cases = {
+        {},
+        {Variant(1.5)},
+        {Variant()},
+        doubles(2, 0.25),
+        blank2,
+        doubles(1000, -3),
+        std::vector<Variant>{Variant(u"head")} + doubles(3, 1) + blank5 + doubles(1, 9) +
+            std::vector<Variant>{Variant(true)},
+        blank5 + doubles(4, 1) + std::vector<Variant>{Variant(2), Variant(2.0f)} + blank2,
+        {Variant(1.0), Variant(), Variant(2.0), Variant(), Variant(3.0)},
+        doubles(2, 0) + std::vector<Variant>{arrayOf(doubles(3, 7) + blank2)} + doubles(2, 0),
+        {Variant(-0.0), Variant(std::numeric_limits<double>::infinity()), Variant::fromDate(2.5),
+         Variant::fromDate(3.5)},
+    };
+    NumberedObjects objects;
+    for (const auto& elements : cases) {
+        InvokeReply answer;
+        answer.result = arrayOf(elements);
+        auto reply = std::get<InvokeReply>(roundTrip(answer, objects));
+        ASSERT_TRUE(reply.result.isArray());
+        EXPECT_EQ(reply.result.array().elements(), elements) << elements.size() << " elements";
+        EXPECT_EQ(reply.result.array().bounds(), answer.result.array().bounds());
+    }
+
+    InvokeReply numbers;
+    numbers.result = arrayOf(doubles(1000, 0));
+    EXPECT_LT(encodeFrame(numbers, 1, objects).size(), 1000 * sizeof(double) + 64)
+        << "doubles were not packed";
+}
+
+// The count of a run is checked against the array it is in and against the
+// frame that carries it.
+TEST(FrameTest, ARunOfElementsThatItsArrayOrItsFrameCannotHoldIsRefused) {
+    NumberedObjects objects;
+    InvokeReply answer;
+    answer.result = arrayOf(doubles(3, 1));
+    const std::vector<std::uint8_t> frame = encodeFrame(answer, 1, objects);
+    const std::uint8_t tag[] = {0xF0, 0x7F, 3, 0, 0, 0};
+    auto run = std::search(frame.begin(), frame.end(), std::begin(tag), std::end(tag));
+    ASSERT_NE(run, frame.end()) << "no run of doubles in the frame";
+    const auto countAt = static_cast<std::size_t>(run - frame.begin()) + 2;
+
+    for (std::uint32_t count : {0u, 1u, 4u, 0xFFFFFFFFu}) {
+        std::vector<std::uint8_t> bad = frame;
+        std::memcpy(bad.data() + countAt, &count, sizeof count);
+        FrameHeader header = decodeHeader(bad);
+        EXPECT_THROW(decodeBody(header, std::span(bad).subspan(HEADER_BYTES), objects), FrameError) << count;
+    }
+    std::vector<std::uint8_t> cut(frame.begin(),
+                                  frame.begin() + static_cast<std::ptrdiff_t>(countAt + 4 + 8));
+    FrameHeader header = decodeHeader(frame);
+    EXPECT_THROW(decodeBody(header, std::span(cut).subspan(HEADER_BYTES), objects), FrameError);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/com/running_object_table.h"
 #include "platform/com/unique_fd.h"
+#include "platform/com/wire_format.h"
 #include "tests/remote/remote_fixture.h"
 #include "tests/remote/test_model.h"
 
@@ -61,7 +62,7 @@ std::string header(std::uint32_t length, std::uint16_t version, std::uint16_t ki
     return bytes;
 }
 
-std::string frame(std::uint16_t kind, const std::string& body, std::uint16_t version = 1) {
+std::string frame(std::uint16_t kind, const std::string& body, std::uint16_t version = com::wire::VERSION) {
     return header(static_cast<std::uint32_t>(body.size()), version, kind) + body;
 }
 
@@ -117,7 +118,7 @@ TEST_F(SecurityTest, AMalformedFrameClosesThatConnectionOnly) {
         {"truncated header", std::string("\x05\x00\x00", 3), true},
         {"truncated body", header(100, 1, 7) + std::string(10, '\0'), true},
         {"oversized", header(0xFFFFFFF0u, 1, 7), false},
-        {"wrong version", frame(7, invokeBody(1, "", 0), 2), false},
+        {"wrong version", frame(7, invokeBody(1, "", 0), com::wire::VERSION + 1), false},
         {"unknown kind", frame(99, ""), false},
         {"a reply to no call", frame(15, bytesOf<std::int32_t>(0)), false},
         {"bytes past the body's end", frame(9, bytesOf<std::uint64_t>(1) + bytesOf<std::uint32_t>(1) + "xx"),
