@@ -106,40 +106,37 @@ public:
     }
 
 private:
-    // The length of the run of elements of `type` that starts at `first`.
-    static std::size_t runLength(std::span<const Variant> elements, std::size_t first, VarType type) {
-        std::size_t last = first;
-        while (last < elements.size() && elements[last].type() == type)
-            ++last;
-        return last - first;
-    }
-
     void elements(std::span<const Variant> elements, std::size_t depth) {
+        const std::size_t count = elements.size();
         std::size_t i = 0;
-        while (i < elements.size()) {
+        while (i < count) {
             const VarType type = elements[i].type();
-            if (type == VarType::R8 || type == VarType::Empty) {
-                std::size_t run = runLength(elements, i, type);
-                if (run >= SHORTEST_RUN) {
-                    writer_.u16(type == VarType::R8 ? RUN_OF_DOUBLES : RUN_OF_EMPTY);
-                    writer_.u32(static_cast<std::uint32_t>(run));
-                    if (type == VarType::R8) {
-                        std::uint8_t* out = writer_.place(run * sizeof(double));
-                        for (std::size_t k = 0; k < run; ++k) {
-                            const double number = elements[i + k].r8();
-                            std::memcpy(out + k * sizeof(double), &number, sizeof(double));
-                        }
-                    }
-                    i += run;
-                    continue;
-                }
+            if ((type != VarType::R8 && type != VarType::Empty) || i + 1 == count ||
+                elements[i + 1].type() != type) {
+                value(elements[i], depth);
+                ++i;
+                continue;
             }
-            value(elements[i], depth);
-            ++i;
+            // A run: its count is known once its last element is written.
+            writer_.u16(type == VarType::R8 ? RUN_OF_DOUBLES : RUN_OF_EMPTY);
+            const std::size_t countAt = writer_.size();
+            writer_.u32(0);
+            const std::size_t first = i;
+            if (type == VarType::R8) {
+                std::uint8_t* out = writer_.place((count - first) * sizeof(double));
+                for (; i < count && elements[i].type() == VarType::R8; ++i) {
+                    const double number = elements[i].r8();
+                    std::memcpy(out + (i - first) * sizeof(double), &number, sizeof(double));
+                }
+                writer_.unplace((count - i) * sizeof(double));
+            } else {
+                while (i < count && elements[i].type() == VarType::Empty)
+                    ++i;
+            }
+            writer_.u32At(countAt, static_cast<std::uint32_t>(i - first));
         }
     }
 
-public:
 private:
     Writer writer_;
     ObjectMarshaler& marshaler_;

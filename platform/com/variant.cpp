@@ -10,7 +10,8 @@
 
 namespace com {
 
-Variant::Variant(std::u16string value) : type_(VarType::BStr), text_(new std::u16string(std::move(value))) {}
+Variant::Variant(std::u16string value)
+    : type_(VarType::BStr), text_(value.empty() ? nullptr : SharedText(std::move(value)).detach()) {}
 
 Variant::Variant(ComPtr<IDispatch> object)
     : type_(VarType::Dispatch), object_(static_cast<IUnknown*>(object.detach())) {}
@@ -66,7 +67,7 @@ void Variant::copyResource() {
     const VarType type = std::exchange(type_, VarType::Empty);
     switch (type) {
     case VarType::BStr:
-        text_ = new std::u16string(*text_);
+        SharedText::retain(text_);
         break;
     case VarType::Dispatch:
     case VarType::Unknown:
@@ -83,7 +84,7 @@ void Variant::copyResource() {
 void Variant::releaseResource() noexcept {
     switch (type_) {
     case VarType::BStr:
-        delete text_;
+        SharedText::release(text_);
         break;
     case VarType::Dispatch:
     case VarType::Unknown:
@@ -98,7 +99,13 @@ void Variant::releaseResource() noexcept {
 
 const std::u16string& Variant::string() const {
     static const std::u16string none;
-    return type_ == VarType::BStr ? *text_ : none;
+    return type_ == VarType::BStr && text_ ? text_->text : none;
+}
+SharedText Variant::sharedText() const {
+    if (type_ != VarType::BStr)
+        return {};
+    SharedText::retain(text_);
+    return SharedText::adopt(text_);
 }
 IDispatch* Variant::dispatch() const {
     return type_ == VarType::Dispatch ? static_cast<IDispatch*>(object_) : nullptr;
@@ -125,7 +132,7 @@ bool operator==(const Variant& left, const Variant& right) {
     case VarType::Date:
         return left.real_ == right.real_;
     case VarType::BStr:
-        return *left.text_ == *right.text_;
+        return left.string() == right.string();
     case VarType::Dispatch:
     case VarType::Unknown:
         return left.object_ == right.object_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/com/hresult.h"
+#include "platform/com/shared_text.h"
 #include "platform/com/unknown.h"
 
 #include <cstdint>
@@ -47,8 +48,8 @@ inline constexpr VariantBool VARIANT_FALSE = 0;
 // for objects; a by-reference value points at another value it does not own.
 //
 // Sixteen bytes, as the platform's own value is: the kind and one word of
-// payload. Numbers live in the word itself; a text, an object and an array
-// are held through it. Arrays of a hundred thousand values are common, so
+// payload. Numbers live in the word itself; a text (shared, see
+// SharedText), an object and an array are held through it. Arrays of a hundred thousand values are common, so
 // making, moving and destroying a value that holds a number is a few
 // instructions, written inline.
 class Variant {
@@ -59,6 +60,8 @@ public:
     Variant(double value) noexcept : type_(VarType::R8), real_(value) {}
     Variant(bool value) noexcept : type_(VarType::Bool), integer_(value ? VARIANT_TRUE : VARIANT_FALSE) {}
     Variant(std::u16string value);
+    // A text shared with its other holders rather than copied.
+    Variant(SharedText text) noexcept : type_(VarType::BStr), text_(text.detach()) {}
     Variant(const char16_t* value) : Variant(std::u16string(value)) {}
     Variant(ComPtr<IDispatch> object);
     Variant(SafeArray array);
@@ -126,6 +129,8 @@ public:
         return type_ == VarType::Bool ? static_cast<VariantBool>(integer_) : VARIANT_FALSE;
     }
     const std::u16string& string() const;
+    // The text held, shared; empty for another kind.
+    SharedText sharedText() const;
     IDispatch* dispatch() const;
     IUnknown* unknown() const { return isObject() ? object_ : nullptr; }
     HRESULT error() const { return type_ == VarType::Error ? static_cast<HRESULT>(integer_) : S_OK; }
@@ -153,12 +158,12 @@ private:
 
     VarType type_ = VarType::Empty;
     union {
-        std::int64_t integer_; // I2, I4, Currency, Error, Bool
-        double real_;          // R4, R8, Date
-        std::u16string* text_; // BStr, never null
-        IUnknown* object_;     // Dispatch, Unknown; one reference, or null
-        SafeArray* array_;     // Array of Variant, never null
-        Variant* target_;      // ByRef of Variant, not owned
+        std::int64_t integer_;   // I2, I4, Currency, Error, Bool
+        double real_;            // R4, R8, Date
+        SharedText::Node* text_; // BStr; null for the empty text
+        IUnknown* object_;       // Dispatch, Unknown; one reference, or null
+        SafeArray* array_;       // Array of Variant, never null
+        Variant* target_;        // ByRef of Variant, not owned
     };
 };
 static_assert(sizeof(Variant) == 16);

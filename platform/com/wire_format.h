@@ -73,6 +73,10 @@ public:
         used_ += count;
         return at;
     }
+    // Takes back the last `count` bytes placed and not written.
+    void unplace(std::size_t count) { used_ -= count; }
+    // Overwrites a u32 written earlier at `offset`.
+    void u32At(std::size_t offset, std::uint32_t value) { std::memcpy(out_.data() + offset, &value, 4); }
 
     std::size_t size() const { return used_; }
     // Room for `more` bytes without growing again.

@@ -29,6 +29,24 @@ const ErrorEntry& entryOf(CellError error) {
 }
 } // namespace
 
+bool operator==(const CellValue& left, const CellValue& right) {
+    if (left.kind_ != right.kind_)
+        return false;
+    switch (left.kind_) {
+    case CellValue::Kind::Empty:
+        return true;
+    case CellValue::Kind::Number:
+        return left.number_ == right.number_;
+    case CellValue::Kind::Text:
+        return left.text_ == right.text_;
+    case CellValue::Kind::Boolean:
+        return left.boolean_ == right.boolean_;
+    case CellValue::Kind::Error:
+        return left.error_ == right.error_;
+    }
+    return false;
+}
+
 std::optional<CellError> cellErrorFromFileCode(std::uint8_t code) {
     for (const auto& entry : errorTable)
         if (entry.fileCode == code)

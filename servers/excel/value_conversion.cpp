@@ -44,7 +44,7 @@ com::Variant toVariant(const CellValue& value) {
     case CellValue::Kind::Number:
         return com::Variant(value.number());
     case CellValue::Kind::Text:
-        return com::Variant(value.text());
+        return com::Variant(value.sharedText());
     case CellValue::Kind::Boolean:
         return com::Variant(value.boolean());
     case CellValue::Kind::Error:
@@ -63,7 +63,7 @@ CellValue toCellValue(const com::Variant& given) {
     case com::VarType::Bool:
         return CellValue::boolean(value.boolean() != com::VARIANT_FALSE);
     case com::VarType::BStr:
-        return CellValue::text(value.string());
+        return CellValue::text(value.sharedText());
     case com::VarType::Error: {
         auto code = static_cast<std::uint32_t>(value.error());
         if (code >= errorValueBase && code < errorValueBase + 0x10000)

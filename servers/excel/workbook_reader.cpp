@@ -55,24 +55,24 @@ struct SheetEntry {
 
 struct Globals {
     std::vector<SheetEntry> sheets;
-    std::vector<std::u16string> strings;
+    std::vector<com::SharedText> strings; // shared by the cells that show them
     bool date1904 = false;
     std::optional<std::size_t> activeTab;
     std::size_t end = 0;
 };
 
-std::vector<std::u16string> readSharedStrings(std::span<const Bytes> segments) {
+std::vector<com::SharedText> readSharedStrings(std::span<const Bytes> segments) {
     biff::ContinuedReader reader(segments);
     reader.u32(); // references to the table, not needed
     std::uint32_t unique = reader.u32();
     std::size_t bytes = 0;
     for (const auto& segment : segments)
         bytes += segment.size();
-    std::vector<std::u16string> strings;
+    std::vector<com::SharedText> strings;
     // Every string takes at least three bytes: never trust the count alone.
     strings.reserve(std::min<std::size_t>(unique, bytes / 3));
     for (std::uint32_t i = 0; i < unique && !reader.atEnd(); ++i)
-        strings.push_back(reader.string(2));
+        strings.emplace_back(reader.string(2));
     return strings;
 }
 
@@ -292,7 +292,7 @@ private:
         }
         switch (found.data[6]) {
         case 0: // a text, in the STRING record that follows
-            sheet_.setValue(at, CellValue::text({}));
+            sheet_.setValue(at, CellValue::text(com::SharedText()));
             pendingFormula_ = at;
             break;
         case 1:
@@ -302,7 +302,7 @@ private:
             sheet_.setValue(at, CellValue::error(fileError(found.data[8])));
             break;
         case 3:
-            sheet_.setValue(at, CellValue::text({}));
+            sheet_.setValue(at, CellValue::text(com::SharedText()));
             break;
         default:
             sheet_.setBlank(at);
