@@ -31,16 +31,6 @@ void Writer::reserve(std::size_t more) {
         out_.resize(std::max(out_.size() * 2, used_ + more));
 }
 
-void Writer::u16(std::uint16_t value) {
-    append(&value, 2);
-}
-void Writer::u32(std::uint32_t value) {
-    append(&value, 4);
-}
-void Writer::u64(std::uint64_t value) {
-    append(&value, 8);
-}
-
 void Writer::f32(float value) {
     u32(std::bit_cast<std::uint32_t>(value));
 }
@@ -60,34 +50,8 @@ void Writer::string(std::u16string_view text) {
     append(text.data(), text.size() * 2);
 }
 
-const std::uint8_t* Reader::take(std::size_t count) {
-    if (count > remaining())
-        throw FrameError("frame ends inside a field");
-    const std::uint8_t* at = bytes_.data() + offset_;
-    offset_ += count;
-    return at;
-}
-
-std::uint8_t Reader::u8() {
-    return *take(1);
-}
-
-std::uint16_t Reader::u16() {
-    std::uint16_t value;
-    std::memcpy(&value, take(2), 2);
-    return value;
-}
-
-std::uint32_t Reader::u32() {
-    std::uint32_t value;
-    std::memcpy(&value, take(4), 4);
-    return value;
-}
-
-std::uint64_t Reader::u64() {
-    std::uint64_t value;
-    std::memcpy(&value, take(8), 8);
-    return value;
+void Reader::truncated() {
+    throw FrameError("frame ends inside a field");
 }
 
 float Reader::f32() {

@@ -55,9 +55,9 @@ public:
     explicit Writer(std::vector<std::uint8_t>& out) : out_(out), used_(out.size()) {}
 
     void u8(std::uint8_t value) { append(&value, 1); }
-    void u16(std::uint16_t value);
-    void u32(std::uint32_t value);
-    void u64(std::uint64_t value);
+    void u16(std::uint16_t value) { append(&value, 2); }
+    void u32(std::uint32_t value) { append(&value, 4); }
+    void u64(std::uint64_t value) { append(&value, 8); }
     void i16(std::int16_t value) { u16(static_cast<std::uint16_t>(value)); }
     void i32(std::int32_t value) { u32(static_cast<std::uint32_t>(value)); }
     void i64(std::int64_t value) { u64(static_cast<std::uint64_t>(value)); }
@@ -101,10 +101,10 @@ class Reader {
 public:
     explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
-    std::uint8_t u8();
-    std::uint16_t u16();
-    std::uint32_t u32();
-    std::uint64_t u64();
+    std::uint8_t u8() { return *take(1); }
+    std::uint16_t u16() { return field<std::uint16_t>(); }
+    std::uint32_t u32() { return field<std::uint32_t>(); }
+    std::uint64_t u64() { return field<std::uint64_t>(); }
     std::int16_t i16() { return static_cast<std::int16_t>(u16()); }
     std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
     std::int64_t i64() { return static_cast<std::int64_t>(u64()); }
@@ -124,7 +124,19 @@ public:
     void expectEnd() const;
 
 private:
-    const std::uint8_t* take(std::size_t count);
+    const std::uint8_t* take(std::size_t count) {
+        if (count > remaining())
+            truncated();
+        const std::uint8_t* at = bytes_.data() + offset_;
+        offset_ += count;
+        return at;
+    }
+    template <class T> T field() {
+        T value;
+        std::memcpy(&value, take(sizeof value), sizeof value);
+        return value;
+    }
+    [[noreturn]] static void truncated();
 
     std::span<const std::uint8_t> bytes_;
     std::size_t offset_ = 0;

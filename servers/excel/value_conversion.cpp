@@ -99,16 +99,17 @@ com::Variant valuesOf(const Worksheet& sheet, const CellArea& area) {
         tooMany(area);
     com::SafeArray array(
         {{1, static_cast<std::uint32_t>(area.rows())}, {1, static_cast<std::uint32_t>(area.columns())}});
-    // The array's first index varies fastest. The cells are read in the
-    // order they are stored, row by row, and each lands at its place: the
-    // reads stream through memory, and the writes of a few consecutive rows
-    // share their cache lines.
+    // The array's first index varies fastest: it is laid out column by
+    // column, and filled a band of rows at a time.
     auto& elements = array.elements();
     const auto rows = static_cast<std::size_t>(area.rows());
-    sheet.forEachCell(area, [&](CellPosition at, const Cell& cell) {
-        if (!cell.value.isEmpty())
-            elements[static_cast<std::size_t>(at.row - area.firstRow) +
-                     static_cast<std::size_t>(at.column - area.firstColumn) * rows] = toVariant(cell.value);
+    sheet.forEachCellInBands(area, [&](CellPosition at, const Cell& cell) {
+        com::Variant& element = elements[static_cast<std::size_t>(at.row - area.firstRow) +
+                                         static_cast<std::size_t>(at.column - area.firstColumn) * rows];
+        if (cell.value.kind() == CellValue::Kind::Number)
+            element = com::Variant(cell.value.number());
+        else if (!cell.value.isEmpty())
+            element = toVariant(cell.value);
     });
     return com::Variant(std::move(array));
 }

@@ -73,6 +73,12 @@ public:
     // row and left to right.
     template <class Visit> void forEachCell(const CellArea& area, Visit visit) const;
 
+    // The same cells in bands of a few rows: within a band, down each
+    // column and then the next. Few rows are read at once, and cells
+    // visited one after the other land close together in an array laid out
+    // column by column.
+    template <class Visit> void forEachCellInBands(const CellArea& area, Visit visit) const;
+
     // xlTop, xlCenter, xlBottom, xlJustify or xlDistributed.
     int verticalAlignment(CellPosition position) const;
     // The alignment shared by every cell of the area; nullopt when they differ.
@@ -132,6 +138,39 @@ template <class Visit> void Worksheet::forEachCell(const CellArea& area, Visit v
                                      [](const Cell& stored, int column) { return stored.column < column; });
         for (; cell != cells.end() && cell->column <= area.lastColumn; ++cell)
             visit(CellPosition{row, cell->column}, *cell);
+    }
+}
+
+template <class Visit> void Worksheet::forEachCellInBands(const CellArea& area, Visit visit) const {
+    constexpr int band = 32;
+    const int last = std::min(area.lastRow, static_cast<int>(rows_.size()));
+    std::array<const Cell*, band> next;
+    std::array<const Cell*, band> end;
+    for (int top = std::max(area.firstRow, 1); top <= last; top += band) {
+        const int count = std::min(band, last - top + 1);
+        for (int i = 0; i < count; ++i) {
+            const auto& cells = rows_[static_cast<std::size_t>(top - 1 + i)];
+            auto first =
+                std::lower_bound(cells.begin(), cells.end(), area.firstColumn,
+                                 [](const Cell& stored, int column) { return stored.column < column; });
+            next[static_cast<std::size_t>(i)] = cells.data() + (first - cells.begin());
+            end[static_cast<std::size_t>(i)] = cells.data() + cells.size();
+        }
+        for (;;) {
+            int column = area.lastColumn + 1;
+            for (int i = 0; i < count; ++i)
+                if (next[static_cast<std::size_t>(i)] != end[static_cast<std::size_t>(i)])
+                    column = std::min<int>(column, next[static_cast<std::size_t>(i)]->column);
+            if (column > area.lastColumn)
+                break;
+            for (int i = 0; i < count; ++i) {
+                const Cell*& cell = next[static_cast<std::size_t>(i)];
+                if (cell != end[static_cast<std::size_t>(i)] && cell->column == column) {
+                    visit(CellPosition{top + i, column}, *cell);
+                    ++cell;
+                }
+            }
+        }
     }
 }
 

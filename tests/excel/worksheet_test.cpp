@@ -1,5 +1,6 @@
 #include "platform/com/text.h"
 #include "platform/typelib/excel_library.h"
+#include "servers/excel/value_conversion.h"
 #include "servers/excel/workbook.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,32 @@ TEST(Worksheet, UsedAreaRunsFromTheFirstToTheLastStoredCellBlanksIncluded) {
     sheet.clearContents(CellArea::wholeSheet());
     EXPECT_TRUE(sheet.value({3, 2}).isEmpty());
     EXPECT_EQ(sheet.lastCell(), (excel::CellPosition{7, 5}));
+}
+
+// Value2 walks the cells a band of rows at a time; over areas that start
+// and end inside bands and rows, sparse and dense, every element must be
+// the cell at its place and nothing outside the area may appear.
+TEST(Worksheet, ValuesOfAnAreaAreItsCellsColumnByColumnWhateverTheBands) {
+    Worksheet sheet(u"Sheet1");
+    for (int row = 1; row <= 100; ++row)
+        for (int column = 1; column <= 12; ++column)
+            if ((row * 7 + column * 3) % 5 != 0)
+                sheet.setValue({row, column}, (row + column) % 4 == 0
+                                                  ? CellValue::text(u"t" + com::utf16(std::to_string(row)))
+                                                  : CellValue::number(row * 100 + column));
+    sheet.setValue({150, 1}, CellValue::boolean(true));
+    for (CellArea area : {CellArea{1, 1, 100, 12}, CellArea{3, 2, 70, 9}, CellArea{31, 5, 33, 5},
+                          CellArea{90, 10, 160, 14}, CellArea{101, 1, 149, 3}}) {
+        com::Variant values = excel::valuesOf(sheet, area);
+        ASSERT_TRUE(values.isArray());
+        const auto& elements = values.array().elements();
+        ASSERT_EQ(elements.size(), static_cast<std::size_t>(area.rows() * area.columns()));
+        std::size_t i = 0;
+        for (int column = area.firstColumn; column <= area.lastColumn; ++column)
+            for (int row = area.firstRow; row <= area.lastRow; ++row, ++i)
+                ASSERT_EQ(elements[i], excel::toVariant(sheet.value({row, column})))
+                    << "row " << row << ", column " << column;
+    }
 }
 
 TEST(Worksheet, CellsInAnyOrderReadBackRowByRow) {
