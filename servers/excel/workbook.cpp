@@ -13,6 +13,13 @@ Workbook::~Workbook() {
     close();
 }
 
+void Workbook::becomeFile(std::u16string fullName) {
+    const std::size_t separator = fullName.rfind(u'/');
+    name_ = separator == std::u16string::npos ? fullName : fullName.substr(separator + 1);
+    fullName_ = std::move(fullName);
+    readOnly_ = false;
+}
+
 std::u16string Workbook::path() const {
     std::size_t separator = fullName_.rfind(u'/');
     if (separator == std::u16string::npos)

@@ -26,6 +26,9 @@ public:
     const std::u16string& fullName() const { return fullName_; }
     // The folder of the file, without a final separator; empty when never saved.
     std::u16string path() const;
+    // Saved under `fullName`, an absolute path: the workbook is now that
+    // file, named after it, and no longer read-only.
+    void becomeFile(std::u16string fullName);
 
     std::size_t sheetCount() const { return sheets_.size(); }
     const std::shared_ptr<Worksheet>& sheet(std::size_t index) const { return sheets_.at(index); }

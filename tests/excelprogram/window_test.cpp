@@ -289,6 +289,28 @@ TEST_F(WindowTest, SavingOnCloseWritesTheWorkbookBackToItsFile) {
     EXPECT_TRUE(workbook->saved());
 }
 
+// A workbook saved under a file's name for the first time becomes that
+// file: its name, full name and window title follow, and opening the file
+// again finds it rather than reading it twice.
+TEST_F(WindowTest, AWorkbookSavedForTheFirstTimeTakesTheNameOfItsFile) {
+    auto workbook = session_->addWorkbook(1);
+    workbook->sheet(0)->setValue({1, 1}, CellValue::number(4));
+    const std::filesystem::path file = folder_ / "first.xls";
+    show();
+    ASSERT_NE(windows_.windowOf(*workbook), nullptr);
+
+    excelprogram::saveWorkbook(*workbook, file);
+    windows_.update();
+
+    EXPECT_EQ(workbook->name(), u"first.xls");
+    EXPECT_EQ(workbook->fullName(), com::utf16(file.string()));
+    EXPECT_TRUE(workbook->saved());
+    EXPECT_EQ(windows_.windowOf(*workbook)->windowTitle().toStdString(),
+              "first.xls - " + excelprogram::programName().toStdString());
+    EXPECT_EQ(session_->openWorkbook(file, false), workbook);
+    EXPECT_EQ(excel::readWorkbookFile(file)->sheet(0)->value({1, 1}), CellValue::number(4));
+}
+
 TEST(ServerClasses, TheApplicationClassHandsOutItsOneApplicationObjectOnce) {
     auto application = com::makeObject<excel::ApplicationObject>();
     auto factory = excelprogram::applicationClassFactory(*application);

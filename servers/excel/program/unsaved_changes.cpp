@@ -44,6 +44,9 @@ void saveWorkbook(excel::Workbook& workbook, const std::filesystem::path& file) 
         std::filesystem::remove(partial, error);
         throw excel::ExcelError("Cannot save '" + file.string() + "': " + error.message());
     }
+    const std::u16string saved = com::utf16(std::filesystem::absolute(file).lexically_normal().string());
+    if (saved != workbook.fullName())
+        workbook.becomeFile(saved);
     workbook.setSaved(true);
 }
 

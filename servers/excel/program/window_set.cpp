@@ -206,8 +206,8 @@ void WindowSet::openFile(QWidget& parent) {
 }
 
 void WindowSet::save(excel::Workbook& workbook, QWidget& parent) {
-    if (isOpen(workbook))
-        saveForPerson(workbook, &parent);
+    if (isOpen(workbook) && saveForPerson(workbook, &parent))
+        update(); // a workbook saved under a new name shows it
 }
 
 void WindowSet::quit(QWidget& parent) {
