@@ -234,7 +234,7 @@ public:
         case VarType::Date:
             return Variant::fromDate(reader_.f64());
         case VarType::BStr:
-            return Variant(reader_.string());
+            return text();
         case VarType::Error:
             return Variant::fromError(reader_.i32());
         case VarType::Bool: {
@@ -279,6 +279,19 @@ public:
 
     HRESULT status() { return reader_.i32(); }
 
+    // A text equal to the one decoded last shares it: a column of an array
+    // often repeats one label, and each repeat then costs no allocation.
+    Variant text() {
+        const std::span<const std::uint8_t> bytes = reader_.stringBytes();
+        const std::u16string& last = lastText_.text();
+        if (bytes.size() != last.size() * 2 || std::memcmp(bytes.data(), last.data(), bytes.size()) != 0) {
+            std::u16string text(bytes.size() / 2, u'\0');
+            std::memcpy(text.data(), bytes.data(), bytes.size());
+            lastText_ = SharedText(std::move(text));
+        }
+        return Variant(lastText_);
+    }
+
     Shape shape() {
         std::uint8_t shape = reader_.u8();
         if (shape > static_cast<std::uint8_t>(Shape::ConnectionPoint))
@@ -290,6 +303,7 @@ private:
     Reader reader_;
     ObjectMarshaler& marshaler_;
     std::size_t elements_ = 0;
+    SharedText lastText_;
 };
 
 void encodeExcepInfo(Writer& writer, const ExcepInfo& info) {

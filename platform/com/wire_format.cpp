@@ -70,11 +70,15 @@ Guid Reader::guid() {
     return value;
 }
 
-std::u16string Reader::string() {
+std::span<const std::uint8_t> Reader::stringBytes() {
     std::size_t units = count(MAX_BODY_BYTES / 2, 2, "string");
-    const std::uint8_t* at = take(units * 2);
-    std::u16string text(units, u'\0');
-    std::memcpy(text.data(), at, units * 2);
+    return {take(units * 2), units * 2};
+}
+
+std::u16string Reader::string() {
+    const std::span<const std::uint8_t> bytes = stringBytes();
+    std::u16string text(bytes.size() / 2, u'\0');
+    std::memcpy(text.data(), bytes.data(), bytes.size());
     return text;
 }
 

@@ -125,8 +125,9 @@ std::vector<Variant> operator+(std::vector<Variant> left, const std::vector<Vari
     return left;
 }
 
-// Long stretches of numbers and of blanks travel packed; every mix of them
-// with other kinds, at either end and alone, comes back element for element.
+// Long stretches of numbers and of blanks travel packed, and repeated texts
+// shared; every mix of them with other kinds, at either end and alone,
+// comes back element for element.
 TEST(FrameTest, ArraysOfNumbersAndBlanksInStretchesComeBackElementForElement) {
     const std::vector<Variant> blank2(2), blank5(5);
     const std::vector<std::vector<Variant>> cases = {
@@ -143,6 +144,8 @@ TEST(FrameTest, ArraysOfNumbersAndBlanksInStretchesComeBackElementForElement) {
         doubles(2, 0) + std::vector<Variant>{arrayOf(doubles(3, 7) + blank2)} + doubles(2, 0),
         {Variant(-0.0), Variant(std::numeric_limits<double>::infinity()), Variant::fromDate(2.5),
          Variant::fromDate(3.5)},
+        {Variant(u"label"), Variant(u"label"), Variant(u""), Variant(u""), Variant(u"label"),
+         Variant(u"labe"), Variant(u"label\U0001F600"), Variant(u"label\U0001F600")},
     };
     NumberedObjects objects;
     for (const auto& elements : cases) {
