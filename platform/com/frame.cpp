@@ -1,7 +1,10 @@
 #include "platform/com/frame.h"
 
 #include <cstring>
+#include <functional>
+#include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace com::wire {
 
@@ -279,17 +282,25 @@ public:
 
     HRESULT status() { return reader_.i32(); }
 
-    // A text equal to the one decoded last shares it: a column of an array
-    // often repeats one label, and each repeat then costs no allocation.
+    // Texts already made for this frame are shared by content: a column of
+    // an array often repeats a few labels, and each repeat then costs no
+    // allocation. The table is a direct-mapped cache of recent texts, so a
+    // frame of texts that never repeat costs one look-up each and no more.
     Variant text() {
         const std::span<const std::uint8_t> bytes = reader_.stringBytes();
-        const std::u16string& last = lastText_.text();
-        if (bytes.size() != last.size() * 2 || std::memcmp(bytes.data(), last.data(), bytes.size()) != 0) {
+        if (bytes.empty())
+            return Variant(SharedText());
+        if (recentTexts_.empty())
+            recentTexts_.resize(RECENT_TEXTS);
+        const std::string_view key(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        SharedText& slot = recentTexts_[std::hash<std::string_view>{}(key) % RECENT_TEXTS];
+        const std::u16string& held = slot.text();
+        if (held.size() * 2 != bytes.size() || std::memcmp(held.data(), bytes.data(), bytes.size()) != 0) {
             std::u16string text(bytes.size() / 2, u'\0');
             std::memcpy(text.data(), bytes.data(), bytes.size());
-            lastText_ = SharedText(std::move(text));
+            slot = SharedText(std::move(text));
         }
-        return Variant(lastText_);
+        return Variant(slot);
     }
 
     Shape shape() {
@@ -303,7 +314,8 @@ private:
     Reader reader_;
     ObjectMarshaler& marshaler_;
     std::size_t elements_ = 0;
-    SharedText lastText_;
+    static constexpr std::size_t RECENT_TEXTS = 1024;
+    std::vector<SharedText> recentTexts_;
 };
 
 void encodeExcepInfo(Writer& writer, const ExcepInfo& info) {
