@@ -1,4 +1,5 @@
 #include "platform/com/frame.h"
+#include "platform/com/text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -156,6 +157,20 @@ TEST(FrameTest, ArraysOfNumbersAndBlanksInStretchesComeBackElementForElement) {
         EXPECT_EQ(reply.result.array().elements(), elements) << elements.size() << " elements";
         EXPECT_EQ(reply.result.array().bounds(), answer.result.array().bounds());
     }
+
+    // Enough distinct texts to collide in the decoder's table of recent
+    // ones, each repeated once; the repeats share what was made.
+    std::vector<Variant> texts;
+    for (int i = 0; i < 3000; ++i)
+        for (int repeat = 0; repeat < 2; ++repeat)
+            texts.emplace_back(u"text " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) +
+                               utf16(std::to_string(i)));
+    InvokeReply labels;
+    labels.result = arrayOf(texts);
+    auto decoded = std::get<InvokeReply>(roundTrip(labels, objects));
+    ASSERT_EQ(decoded.result.array().elements(), texts);
+    EXPECT_EQ(decoded.result.array().elements()[4].string().data(),
+              decoded.result.array().elements()[5].string().data());
 
     InvokeReply numbers;
     numbers.result = arrayOf(doubles(1000, 0));
