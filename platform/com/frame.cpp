@@ -1,8 +1,6 @@
 #include "platform/com/frame.h"
 
 #include <cstring>
-#include <functional>
-#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -189,6 +187,12 @@ public:
         case static_cast<std::uint16_t>(VarType::Empty):
             elements.emplace_back();
             return;
+        case static_cast<std::uint16_t>(VarType::BStr):
+            elements.push_back(text());
+            return;
+        case static_cast<std::uint16_t>(VarType::Bool):
+            elements.push_back(boolean());
+            return;
         case RUN_OF_DOUBLES: {
             std::size_t run = runLength(left, sizeof(double));
             const std::uint8_t* at = reader_.bytes(run * sizeof(double));
@@ -240,12 +244,8 @@ public:
             return text();
         case VarType::Error:
             return Variant::fromError(reader_.i32());
-        case VarType::Bool: {
-            std::int16_t flag = reader_.i16();
-            if (flag != VARIANT_TRUE && flag != VARIANT_FALSE)
-                throw FrameError("a Boolean that is neither True nor False");
-            return Variant(flag == VARIANT_TRUE);
-        }
+        case VarType::Bool:
+            return boolean();
         case VarType::Dispatch:
         case VarType::Unknown:
             return object(static_cast<VarType>(type));
@@ -292,8 +292,7 @@ public:
             return Variant(SharedText());
         if (recentTexts_.empty())
             recentTexts_.resize(RECENT_TEXTS);
-        const std::string_view key(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        SharedText& slot = recentTexts_[std::hash<std::string_view>{}(key) % RECENT_TEXTS];
+        SharedText& slot = recentTexts_[hashOf(bytes) % RECENT_TEXTS];
         const std::u16string& held = slot.text();
         if (held.size() * 2 != bytes.size() || std::memcmp(held.data(), bytes.data(), bytes.size()) != 0) {
             std::u16string text(bytes.size() / 2, u'\0');
@@ -314,6 +313,31 @@ private:
     Reader reader_;
     ObjectMarshaler& marshaler_;
     std::size_t elements_ = 0;
+    // A quick mix of a text's bytes, eight at a time; texts here are short.
+    static std::size_t hashOf(std::span<const std::uint8_t> bytes) {
+        std::uint64_t hash = bytes.size() * 0x9E3779B97F4A7C15ull;
+        std::size_t i = 0;
+        for (; i + 8 <= bytes.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + i, 8);
+            hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+            hash ^= hash >> 29;
+        }
+        if (i < bytes.size()) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes.data() + i, bytes.size() - i);
+            hash = (hash ^ word) * 0xC4CEB9FE1A85EC53ull;
+        }
+        return static_cast<std::size_t>(hash ^ (hash >> 32));
+    }
+
+    Variant boolean() {
+        std::int16_t flag = reader_.i16();
+        if (flag != VARIANT_TRUE && flag != VARIANT_FALSE)
+            throw FrameError("a Boolean that is neither True nor False");
+        return Variant(flag == VARIANT_TRUE);
+    }
+
     static constexpr std::size_t RECENT_TEXTS = 1024;
     std::vector<SharedText> recentTexts_;
 };

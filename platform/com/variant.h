@@ -150,8 +150,11 @@ private:
     // The kinds whose payload is held through the word and must be copied
     // and released with the value.
     static constexpr bool holdsResource(VarType type) {
-        return type == VarType::BStr || type == VarType::Dispatch || type == VarType::Unknown ||
-               type == (VarType::Array | VarType::Variant);
+        constexpr unsigned heldKinds = (1u << static_cast<unsigned>(VarType::BStr)) |
+                                       (1u << static_cast<unsigned>(VarType::Dispatch)) |
+                                       (1u << static_cast<unsigned>(VarType::Unknown));
+        const auto kind = static_cast<unsigned>(type);
+        return kind < 16 ? ((heldKinds >> kind) & 1u) != 0 : type == (VarType::Array | VarType::Variant);
     }
     void copyResource();
     void releaseResource() noexcept;

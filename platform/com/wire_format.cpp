@@ -26,9 +26,10 @@ FrameHeader decodeHeader(std::span<const std::uint8_t> bytes) {
 // Fields are written and read in the host's order, which is little-endian.
 static_assert(std::endian::native == std::endian::little);
 
-void Writer::reserve(std::size_t more) {
-    if (out_.size() - used_ < more)
-        out_.resize(std::max(out_.size() * 2, used_ + more));
+void Writer::grow(std::size_t more) {
+    out_.resize(std::max(capacity_ * 2, used_ + more));
+    data_ = out_.data();
+    capacity_ = out_.size();
 }
 
 void Writer::f32(float value) {
@@ -82,13 +83,10 @@ std::u16string Reader::string() {
     return text;
 }
 
-std::size_t Reader::count(std::size_t limit, std::size_t itemBytes, const char* what) {
-    std::uint32_t value = u32();
+void Reader::badCount(std::uint32_t value, std::size_t limit, const char* what) {
     if (value > limit)
         throw FrameError(std::string("too many items in ") + what);
-    if (std::uint64_t{value} * itemBytes > remaining())
-        throw FrameError(std::string("frame too short for its ") + what);
-    return value;
+    throw FrameError(std::string("frame too short for its ") + what);
 }
 
 void Reader::expectEnd() const {

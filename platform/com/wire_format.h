@@ -49,10 +49,13 @@ struct FrameHeader {
 FrameHeader decodeHeader(std::span<const std::uint8_t> bytes);
 
 // Appends little-endian fields to a byte vector. The vector grows ahead of
-// what is written; finish() cuts it to what was.
+// what is written; finish() cuts it to what was. The vector's storage is
+// held here between growths, so that writing a field is a check, a copy
+// and an add.
 class Writer {
 public:
-    explicit Writer(std::vector<std::uint8_t>& out) : out_(out), used_(out.size()) {}
+    explicit Writer(std::vector<std::uint8_t>& out)
+        : out_(out), data_(out.data()), used_(out.size()), capacity_(out.size()) {}
 
     void u8(std::uint8_t value) { append(&value, 1); }
     void u16(std::uint16_t value) { append(&value, 2); }
@@ -69,30 +72,35 @@ public:
     // The next `count` bytes, to be written in place.
     std::uint8_t* place(std::size_t count) {
         reserve(count);
-        std::uint8_t* at = out_.data() + used_;
+        std::uint8_t* at = data_ + used_;
         used_ += count;
         return at;
     }
     // Takes back the last `count` bytes placed and not written.
     void unplace(std::size_t count) { used_ -= count; }
     // Overwrites a u32 written earlier at `offset`.
-    void u32At(std::size_t offset, std::uint32_t value) { std::memcpy(out_.data() + offset, &value, 4); }
+    void u32At(std::size_t offset, std::uint32_t value) { std::memcpy(data_ + offset, &value, 4); }
 
     std::size_t size() const { return used_; }
     // Room for `more` bytes without growing again.
-    void reserve(std::size_t more);
+    void reserve(std::size_t more) {
+        if (capacity_ - used_ < more)
+            grow(more);
+    }
     void finish() { out_.resize(used_); }
 
 private:
     void append(const void* bytes, std::size_t count) {
-        if (out_.size() - used_ < count)
-            reserve(count);
-        std::memcpy(out_.data() + used_, bytes, count);
+        reserve(count);
+        std::memcpy(data_ + used_, bytes, count);
         used_ += count;
     }
+    void grow(std::size_t more);
 
     std::vector<std::uint8_t>& out_;
+    std::uint8_t* data_;
     std::size_t used_;
+    std::size_t capacity_;
 };
 
 // Reads little-endian fields from a body; every read past its end, and
@@ -116,7 +124,12 @@ public:
     std::span<const std::uint8_t> stringBytes();
     // A count of items each at least `itemBytes` long, checked against
     // `limit` and against what is left of the body.
-    std::size_t count(std::size_t limit, std::size_t itemBytes, const char* what);
+    std::size_t count(std::size_t limit, std::size_t itemBytes, const char* what) {
+        std::uint32_t value = u32();
+        if (value > limit || std::uint64_t{value} * itemBytes > remaining())
+            badCount(value, limit, what);
+        return value;
+    }
 
     // The next `count` bytes as they lie in the body.
     const std::uint8_t* bytes(std::size_t count) { return take(count); }
@@ -139,6 +152,7 @@ private:
         return value;
     }
     [[noreturn]] static void truncated();
+    [[noreturn]] static void badCount(std::uint32_t value, std::size_t limit, const char* what);
 
     std::span<const std::uint8_t> bytes_;
     std::size_t offset_ = 0;
