@@ -188,7 +188,9 @@ void CallByName(benchmark::State& state) {
 }
 BENCHMARK(CallByName)->UseRealTime();
 
-void ArrayTransfer1000x100(benchmark::State& state) {
+// One call returning a 1000 x 100 matrix: `member` is Numbers for an array
+// of doubles, Matrix for an array of values holding them.
+void transferMatrix(benchmark::State& state, com::DispId member) {
     auto server = startServer(state);
     if (!server)
         return;
@@ -196,16 +198,25 @@ void ArrayTransfer1000x100(benchmark::State& state) {
     size.args = {com::Variant(100), com::Variant(1000)};
     for (auto _ : state) {
         com::Variant matrix;
-        if (server->Invoke(member::Matrix, com::IID_NULL, 0, com::DISPATCH_METHOD, size, &matrix, nullptr,
-                           nullptr) != com::S_OK ||
-            matrix.array().elements().size() != 100000)
+        if (server->Invoke(member, com::IID_NULL, 0, com::DISPATCH_METHOD, size, &matrix, nullptr, nullptr) !=
+                com::S_OK ||
+            matrix.array().count() != 100000)
             state.SkipWithError("the call failed");
         benchmark::DoNotOptimize(matrix);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 1000 * 100 *
                             static_cast<std::int64_t>(sizeof(double)));
 }
+
+void ArrayTransfer1000x100(benchmark::State& state) {
+    transferMatrix(state, member::Numbers);
+}
 BENCHMARK(ArrayTransfer1000x100)->UseRealTime();
+
+void ArrayTransfer1000x100Variants(benchmark::State& state) {
+    transferMatrix(state, member::Matrix);
+}
+BENCHMARK(ArrayTransfer1000x100Variants)->UseRealTime();
 
 void ColdActivation(benchmark::State& state) {
     setting();

@@ -15,7 +15,7 @@ std::string cellText(const com::Variant& value, char decimalSeparator) {
         return "Error " + std::to_string(static_cast<std::uint32_t>(held.error()) & 0xFFFF);
     if (held.isNull())
         return "Null";
-    if (held.isArray())
+    if (held.holdsArray())
         return "(array)";
     return automation::toText(held, decimalSeparator);
 }
@@ -23,8 +23,8 @@ std::string cellText(const com::Variant& value, char decimalSeparator) {
 std::string arrayText(const com::SafeArray& array, char decimalSeparator) {
     std::string out;
     if (array.dimensions() == 1) {
-        for (std::size_t i = 0; i < array.elements().size(); ++i)
-            out += (i ? "\t" : "") + cellText(array.elements()[i], decimalSeparator);
+        for (std::size_t i = 0; i < array.count(); ++i)
+            out += (i ? "\t" : "") + cellText(array.valueAt(i), decimalSeparator);
         return out + "\n";
     }
     if (array.dimensions() != 2)
@@ -34,7 +34,7 @@ std::string arrayText(const com::SafeArray& array, char decimalSeparator) {
     for (std::int32_t row = array.lowerBound(0); row <= array.upperBound(0); ++row) {
         for (std::int32_t column = array.lowerBound(1); column <= array.upperBound(1); ++column)
             out += (column > array.lowerBound(1) ? "\t" : "") +
-                   cellText(*array.element({row, column}), decimalSeparator);
+                   cellText(array.valueAt(*array.offsetOf({{row, column}})), decimalSeparator);
         out += "\n";
     }
     return out;
@@ -46,7 +46,7 @@ std::string resultText(const com::Variant& result, char decimalSeparator) {
     const com::Variant& held = result.dereferenced();
     if (held.isEmpty())
         return {};
-    if (held.isArray())
+    if (held.holdsArray())
         return arrayText(held.array(), decimalSeparator);
     return cellText(held, decimalSeparator) + "\n";
 }

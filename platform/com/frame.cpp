@@ -1,5 +1,6 @@
 #include "platform/com/frame.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -13,6 +14,8 @@ namespace {
 constexpr std::size_t MAX_ELEMENTS = std::size_t{4} << 20;
 
 constexpr std::uint16_t ARRAY_OF_VARIANTS = static_cast<std::uint16_t>(VarType::Array | VarType::Variant);
+// An array of doubles travels as its bounds and then its numbers, packed.
+constexpr std::uint16_t ARRAY_OF_DOUBLES = static_cast<std::uint16_t>(VarType::Array | VarType::R8);
 
 // Inside an array, consecutive elements of one kind can travel as a run:
 // this tag, a u32 count of two or more, and the payloads alone, packed.
@@ -85,7 +88,7 @@ public:
         default:
             break;
         }
-        if (!value.isArray())
+        if (!value.holdsArray())
             throw FrameError(std::string("a value of kind ") + typeName(type) + " cannot be sent",
                              DISP_E_BADVARTYPE);
         if (depth >= MAX_NESTING)
@@ -93,15 +96,22 @@ public:
         const SafeArray& array = value.array();
         if (array.dimensions() > MAX_DIMENSIONS)
             throw FrameError("an array of too many dimensions to be sent", DISP_E_BADVARTYPE);
-        elements_ += array.elements().size();
+        elements_ += array.count();
         if (elements_ > MAX_ELEMENTS)
             throw FrameError("arrays of too many elements to be sent", E_OUTOFMEMORY);
         // Most arrays are of numbers: room for ten bytes an element at once.
-        writer_.reserve(array.elements().size() * 10 + 8 * array.dimensions() + 1);
+        writer_.reserve(array.count() * 10 + 8 * array.dimensions() + 1);
         writer_.u8(static_cast<std::uint8_t>(array.dimensions()));
         for (const auto& bound : array.bounds()) {
             writer_.i32(bound.lowerBound);
             writer_.u32(bound.count);
+        }
+        if (value.isArrayOfDoubles()) {
+            const std::vector<double>& numbers = array.doubles();
+            if (!numbers.empty())
+                std::memcpy(writer_.place(numbers.size() * sizeof(double)), numbers.data(),
+                            numbers.size() * sizeof(double));
+            return;
         }
         elements(array.elements(), depth + 1);
     }
@@ -252,7 +262,7 @@ public:
         default:
             break;
         }
-        if (type != ARRAY_OF_VARIANTS)
+        if (type != ARRAY_OF_VARIANTS && type != ARRAY_OF_DOUBLES)
             throw FrameError("a value of unknown kind " + std::to_string(type));
         if (depth >= MAX_NESTING)
             throw FrameError("arrays nested too deep");
@@ -267,16 +277,26 @@ public:
             if (std::int64_t{bound.lowerBound} + std::int64_t{bound.count} - 1 > INT32_MAX)
                 throw FrameError("an array bound out of range");
             total *= bound.count;
-            // Each element takes at least its two bytes of kind.
-            if (total > reader_.remaining() / 2 || elements_ + total > MAX_ELEMENTS)
-                throw FrameError("an array larger than its frame");
+            if (elements_ + total > MAX_ELEMENTS)
+                throw FrameError("arrays of too many elements");
         }
         elements_ += total;
+        const auto count = static_cast<std::size_t>(total);
+        if (type == ARRAY_OF_DOUBLES) {
+            if (total * sizeof(double) > reader_.remaining())
+                throw FrameError("an array larger than its frame");
+            std::vector<double> numbers(count);
+            if (count)
+                std::memcpy(numbers.data(), reader_.bytes(count * sizeof(double)), count * sizeof(double));
+            return Variant(SafeArray::ofDoubles(std::move(bounds), std::move(numbers)));
+        }
         // Made in place, cheaper than assigning each element of a made array.
+        // An element takes at least two bytes unless it is in a run, so the
+        // room made ahead is what the frame can hold at most.
         std::vector<Variant> elements;
-        elements.reserve(static_cast<std::size_t>(total));
-        while (elements.size() < total)
-            appendElements(elements, static_cast<std::size_t>(total) - elements.size(), depth + 1);
+        elements.reserve(std::min<std::size_t>(count, reader_.remaining() / 2));
+        while (elements.size() < count)
+            appendElements(elements, count - elements.size(), depth + 1);
         return Variant(SafeArray(std::move(bounds), std::move(elements)));
     }
 
@@ -633,7 +653,7 @@ HRESULT checkValue(const Variant& value, std::size_t depth) {
     default:
         break;
     }
-    if (!value.isArray() || depth >= MAX_NESTING || value.array().dimensions() > MAX_DIMENSIONS)
+    if (!value.holdsArray() || depth >= MAX_NESTING || value.array().dimensions() > MAX_DIMENSIONS)
         return DISP_E_BADVARTYPE;
     for (const auto& element : value.array().elements())
         if (HRESULT hr = checkValue(element, depth + 1); failed(hr))

@@ -121,7 +121,7 @@ void appendValue(std::string& out, const Variant& value, const Connection& conne
     default:
         break;
     }
-    if (!value.isArray()) {
+    if (!value.holdsArray()) {
         out += "null";
         return;
     }
@@ -134,10 +134,10 @@ void appendValue(std::string& out, const Variant& value, const Connection& conne
                std::to_string(array.bounds()[d].count) + "]";
     }
     out += "],\"elements\":[";
-    for (std::size_t i = 0; i < array.elements().size(); ++i) {
+    for (std::size_t i = 0; i < array.count(); ++i) {
         if (i)
             out += ',';
-        appendTyped(out, array.elements()[i], false, connection);
+        appendTyped(out, array.valueAt(i), false, connection);
     }
     out += "]}";
 }

@@ -17,7 +17,7 @@ Variant::Variant(ComPtr<IDispatch> object)
     : type_(VarType::Dispatch), object_(static_cast<IUnknown*>(object.detach())) {}
 
 Variant::Variant(SafeArray array)
-    : type_(VarType::Array | VarType::Variant), array_(new SafeArray(std::move(array))) {}
+    : type_(VarType::Array | array.elementType()), array_(new SafeArray(std::move(array))) {}
 
 Variant Variant::null() {
     Variant value;
@@ -112,10 +112,10 @@ IDispatch* Variant::dispatch() const {
 }
 const SafeArray& Variant::array() const {
     static const SafeArray none;
-    return isArray() ? *array_ : none;
+    return holdsArray() ? *array_ : none;
 }
 SafeArray& Variant::array() {
-    if (!isArray())
+    if (!holdsArray())
         *this = Variant(SafeArray());
     return *array_;
 }
@@ -139,7 +139,7 @@ bool operator==(const Variant& left, const Variant& right) {
     default:
         break;
     }
-    if (left.isArray())
+    if (left.holdsArray())
         return *left.array_ == *right.array_;
     if (left.isByRef())
         return left.target_ == right.target_;
@@ -201,19 +201,42 @@ SafeArray::SafeArray(std::vector<ArrayBound> bounds, std::vector<Variant> elemen
     elements_.resize(total);
 }
 
-const Variant* SafeArray::element(std::span<const std::int32_t> indices) const {
+SafeArray SafeArray::ofDoubles(std::vector<ArrayBound> bounds, std::vector<double> numbers) {
+    SafeArray array;
+    std::size_t total = bounds.empty() ? 0 : 1;
+    for (const auto& bound : bounds)
+        total *= bound.count;
+    array.bounds_ = std::move(bounds);
+    array.elementType_ = VarType::R8;
+    array.numbers_ = std::move(numbers);
+    array.numbers_.resize(total);
+    return array;
+}
+
+std::optional<std::size_t> SafeArray::offsetOf(std::span<const std::int32_t> indices) const {
     if (indices.size() != bounds_.size() || bounds_.empty())
-        return nullptr;
+        return std::nullopt;
     std::size_t offset = 0;
     std::size_t stride = 1;
     for (std::size_t d = 0; d < bounds_.size(); ++d) {
         std::int64_t index = std::int64_t{indices[d]} - bounds_[d].lowerBound;
         if (index < 0 || index >= std::int64_t{bounds_[d].count})
-            return nullptr;
+            return std::nullopt;
         offset += static_cast<std::size_t>(index) * stride;
         stride *= bounds_[d].count;
     }
-    return &elements_[offset];
+    return offset;
+}
+
+Variant SafeArray::valueAt(std::size_t offset) const {
+    return elementType_ == VarType::R8 ? Variant(numbers_.at(offset)) : elements_.at(offset);
+}
+
+const Variant* SafeArray::element(std::span<const std::int32_t> indices) const {
+    if (elementType_ != VarType::Variant)
+        return nullptr;
+    std::optional<std::size_t> offset = offsetOf(indices);
+    return offset ? &elements_[*offset] : nullptr;
 }
 
 Variant* SafeArray::element(std::span<const std::int32_t> indices) {
@@ -221,7 +244,8 @@ Variant* SafeArray::element(std::span<const std::int32_t> indices) {
 }
 
 bool operator==(const SafeArray& left, const SafeArray& right) {
-    return left.bounds_ == right.bounds_ && left.elements_ == right.elements_;
+    return left.elementType_ == right.elementType_ && left.bounds_ == right.bounds_ &&
+           left.elements_ == right.elements_ && left.numbers_ == right.numbers_;
 }
 
 namespace {
@@ -308,7 +332,7 @@ HRESULT changeType(const Variant& source, VarType to, Variant& out) {
     }
     if (in.isNull() && to != VarType::BStr)
         return DISP_E_TYPEMISMATCH;
-    if (in.isArray() || in.type() == VarType::Error || in.isNull())
+    if (in.holdsArray() || in.type() == VarType::Error || in.isNull())
         return DISP_E_TYPEMISMATCH;
     if (in.isObject()) {
         if (to == VarType::Unknown) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -113,7 +114,10 @@ public:
     bool isEmpty() const { return type_ == VarType::Empty; }
     bool isNull() const { return type_ == VarType::Null; }
     bool isMissing() const { return type_ == VarType::Error && error() == DISP_E_PARAMNOTFOUND; }
+    // An array of values; an array of doubles is told apart.
     bool isArray() const { return type_ == (VarType::Array | VarType::Variant); }
+    bool isArrayOfDoubles() const { return type_ == (VarType::Array | VarType::R8); }
+    bool holdsArray() const { return isArray() || isArrayOfDoubles(); }
     bool isByRef() const { return type_ == (VarType::ByRef | VarType::Variant); }
     bool isObject() const { return type_ == VarType::Dispatch || type_ == VarType::Unknown; }
 
@@ -134,6 +138,8 @@ public:
     IDispatch* dispatch() const;
     IUnknown* unknown() const { return isObject() ? object_ : nullptr; }
     HRESULT error() const { return type_ == VarType::Error ? static_cast<HRESULT>(integer_) : S_OK; }
+    // The array held, of either kind; an empty array of values for another
+    // kind (the non-const form turns the value into one).
     const SafeArray& array() const;
     SafeArray& array();
     Variant* reference() const { return isByRef() ? target_ : nullptr; }
@@ -154,7 +160,9 @@ private:
                                        (1u << static_cast<unsigned>(VarType::Dispatch)) |
                                        (1u << static_cast<unsigned>(VarType::Unknown));
         const auto kind = static_cast<unsigned>(type);
-        return kind < 16 ? ((heldKinds >> kind) & 1u) != 0 : type == (VarType::Array | VarType::Variant);
+        return kind < 16
+                   ? ((heldKinds >> kind) & 1u) != 0
+                   : type == (VarType::Array | VarType::Variant) || type == (VarType::Array | VarType::R8);
     }
     void copyResource();
     void releaseResource() noexcept;
@@ -165,7 +173,7 @@ private:
         double real_;            // R4, R8, Date
         SharedText::Node* text_; // BStr; null for the empty text
         IUnknown* object_;       // Dispatch, Unknown; one reference, or null
-        SafeArray* array_;       // Array of Variant, never null
+        SafeArray* array_;       // Array of Variant or of R8, never null
         Variant* target_;        // ByRef of Variant, not owned
     };
 };
@@ -180,8 +188,10 @@ struct ArrayBound {
     friend bool operator==(const ArrayBound&, const ArrayBound&) = default;
 };
 
-// An n-dimensional array of values, each dimension with its own lower bound.
-// Elements are stored with the first index varying fastest.
+// An n-dimensional array, each dimension with its own lower bound, of
+// values (the usual kind) or of plain doubles (numbers held packed, eight
+// bytes each, as a server hands out a matrix of numbers). Elements are
+// stored with the first index varying fastest.
 class SafeArray {
 public:
     SafeArray() = default;
@@ -189,16 +199,29 @@ public:
     // An array with its elements already made (first index fastest); their
     // count must be the product of the bounds' counts.
     SafeArray(std::vector<ArrayBound> bounds, std::vector<Variant> elements);
+    // An array of doubles, likewise.
+    static SafeArray ofDoubles(std::vector<ArrayBound> bounds, std::vector<double> numbers);
 
+    // Variant, or R8 for an array of doubles.
+    VarType elementType() const { return elementType_; }
     std::size_t dimensions() const { return bounds_.size(); }
     const std::vector<ArrayBound>& bounds() const { return bounds_; }
     std::int32_t lowerBound(std::size_t dimension) const { return bounds_.at(dimension).lowerBound; }
     std::int32_t upperBound(std::size_t dimension) const {
         return bounds_.at(dimension).lowerBound + static_cast<std::int32_t>(bounds_.at(dimension).count) - 1;
     }
+    // How many elements there are, of either kind.
+    std::size_t count() const { return elementType_ == VarType::R8 ? numbers_.size() : elements_.size(); }
 
-    // The element at the given indices, one per dimension; null when any
-    // index lies outside its bounds or the count of indices is wrong.
+    // Where the element at the given indices, one per dimension, is stored;
+    // nullopt when any index lies outside its bounds or the count of
+    // indices is wrong.
+    std::optional<std::size_t> offsetOf(std::span<const std::int32_t> indices) const;
+    // The element stored at `offset` as a value, of either kind of array.
+    Variant valueAt(std::size_t offset) const;
+
+    // The element of an array of values at the given indices; null when
+    // offsetOf finds none or the array holds doubles.
     Variant* element(std::span<const std::int32_t> indices);
     const Variant* element(std::span<const std::int32_t> indices) const;
     Variant* element(std::initializer_list<std::int32_t> indices) {
@@ -208,14 +231,20 @@ public:
         return element(std::span<const std::int32_t>(indices.begin(), indices.size()));
     }
 
+    // The elements of an array of values (empty for one of doubles), and
+    // the numbers of an array of doubles (empty for one of values).
     std::vector<Variant>& elements() { return elements_; }
     const std::vector<Variant>& elements() const { return elements_; }
+    std::vector<double>& doubles() { return numbers_; }
+    const std::vector<double>& doubles() const { return numbers_; }
 
     friend bool operator==(const SafeArray&, const SafeArray&);
 
 private:
     std::vector<ArrayBound> bounds_;
+    VarType elementType_ = VarType::Variant;
     std::vector<Variant> elements_;
+    std::vector<double> numbers_;
 };
 
 // Coerces `in` to kind `to` as automation coerces (invariant form for

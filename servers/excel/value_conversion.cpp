@@ -4,6 +4,7 @@
 #include "platform/typelib/excel_library.h"
 #include "servers/excel/objects.h"
 
+#include <optional>
 #include <string>
 
 namespace excel {
@@ -126,7 +127,7 @@ void assignValues(Worksheet& sheet, const CellArea& area, const com::Variant& gi
     }
     if (area.cellCount() > maximumCellsAtOnce)
         tooMany(area);
-    if (!value.isArray()) {
+    if (!value.holdsArray()) {
         CellValue cell = toCellValue(value);
         for (int row = area.firstRow; row <= area.lastRow; ++row)
             for (int column = area.firstColumn; column <= area.lastColumn; ++column)
@@ -144,11 +145,22 @@ void assignValues(Worksheet& sheet, const CellArea& area, const com::Variant& gi
         for (int column = area.firstColumn; column <= area.lastColumn; ++column) {
             std::int32_t across = array.lowerBound(array.dimensions() - 1) + (column - area.firstColumn);
             std::int32_t down = array.lowerBound(0) + (row - area.firstRow);
-            const com::Variant* element =
-                array.dimensions() == 1 ? array.element({across}) : array.element({down, across});
-            if (element && element->dereferenced().isArray())
+            const std::int32_t oneIndex[] = {across};
+            const std::int32_t twoIndices[] = {down, across};
+            const std::optional<std::size_t> offset =
+                array.dimensions() == 1 ? array.offsetOf(oneIndex) : array.offsetOf(twoIndices);
+            if (!offset) {
+                cells.push_back(CellValue::error(CellError::NotAvailable));
+                continue;
+            }
+            if (array.elementType() == com::VarType::R8) {
+                cells.push_back(CellValue::number(array.doubles()[*offset]));
+                continue;
+            }
+            const com::Variant& element = array.elements()[*offset];
+            if (element.dereferenced().holdsArray())
                 throw com::DispatchError(com::DISP_E_TYPEMISMATCH, "A cell cannot hold an array");
-            cells.push_back(element ? toCellValue(*element) : CellValue::error(CellError::NotAvailable));
+            cells.push_back(toCellValue(element));
         }
     }
     auto next = cells.begin();

@@ -164,9 +164,10 @@ protected:
 };
 
 TEST_F(ComToolProcess, StatementsRunInOrderUntilOneFails) {
-    ProgramRun result = tool({"--new", "Quenlow.TestServer", "Pid", "Value = 2.5", "Value", "Echo(\"Текст\")",
-                              "Child", "Echo(Empty)", "Matrix(2, 3)", "Value = Missing", "Value",
-                              "Echo(Child.Name)", "Fail(-2147467259, \"The server is busy.\")", "Value = 7"});
+    ProgramRun result =
+        tool({"--new", "Quenlow.TestServer", "Pid", "Value = 2.5", "Value", "Echo(\"Текст\")", "Child",
+              "Echo(Empty)", "Matrix(2, 3)", "Numbers(2, 3)", "Value = Missing", "Value", "Echo(Child.Name)",
+              "Fail(-2147467259, \"The server is busy.\")", "Value = 7"});
     std::size_t firstLine = result.out.find('\n');
     ASSERT_NE(firstLine, std::string::npos) << result.error;
     int server = std::stoi(result.out.substr(0, firstLine));
@@ -174,6 +175,8 @@ TEST_F(ComToolProcess, StatementsRunInOrderUntilOneFails) {
     EXPECT_EQ(result.out.substr(firstLine + 1), "2.5\n"
                                                 "Текст\n"
                                                 "(object)\n"
+                                                "0.5\t2.5\t4.5\n"
+                                                "1.5\t3.5\t5.5\n"
                                                 "0.5\t2.5\t4.5\n"
                                                 "1.5\t3.5\t5.5\n"
                                                 "Error 4\n"

@@ -127,6 +127,34 @@ TEST(SafeArray, BoundsAndIndexing) {
     EXPECT_EQ(array.element({0}), nullptr) << "wrong count of indices";
 }
 
+// An array of doubles holds its numbers packed; it is found by offset, not
+// as values, and copies and compares as a whole.
+TEST(SafeArray, OfDoublesHoldsNumbersPacked) {
+    com::Variant value(com::SafeArray::ofDoubles({{0, 2}, {1, 2}}, {1, 2, 3}));
+    ASSERT_TRUE(value.isArrayOfDoubles());
+    EXPECT_FALSE(value.isArray()) << "not an array of values";
+    const com::SafeArray& array = value.array();
+    EXPECT_EQ(array.count(), 4u) << "short numbers are made up with zeros";
+    const std::int32_t last[] = {1, 2};
+    EXPECT_EQ(array.offsetOf(last), 3u);
+    EXPECT_EQ(array.valueAt(2), com::Variant(3.0));
+    EXPECT_EQ(array.valueAt(3), com::Variant(0.0));
+    EXPECT_EQ(array.element({0, 1}), nullptr);
+    EXPECT_TRUE(array.elements().empty());
+
+    com::Variant copy = value;
+    EXPECT_EQ(copy, value);
+    copy.array().doubles()[0] = 9;
+    EXPECT_EQ(value.array().doubles()[0], 1) << "copies are deep";
+    EXPECT_FALSE(copy == value);
+    com::SafeArray values({{0, 2}, {1, 2}});
+    for (std::size_t i = 0; i < 4; ++i)
+        values.elements()[i] = value.array().valueAt(i);
+    EXPECT_FALSE(com::Variant(std::move(values)) == value) << "of another kind";
+    com::Variant out;
+    EXPECT_EQ(com::changeType(value, com::VarType::R8, out), com::DISP_E_TYPEMISMATCH);
+}
+
 TEST(VariantKinds, MissingIsAnErrorValueNotEmpty) {
     com::Variant missing = com::Variant::missing();
     EXPECT_TRUE(missing.isMissing());

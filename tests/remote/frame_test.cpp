@@ -178,6 +178,36 @@ TEST(FrameTest, ArraysOfNumbersAndBlanksInStretchesComeBackElementForElement) {
         << "doubles were not packed";
 }
 
+// Arrays of doubles travel as their bounds and their numbers; a frame that
+// ends inside the numbers is refused. A long run of blanks takes a few
+// bytes, and comes back whole however small its frame.
+TEST(FrameTest, ArraysOfDoublesAndLongRunsOfBlanksComeBackWhole) {
+    NumberedObjects objects;
+    std::vector<double> numbers(1000);
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        numbers[i] = static_cast<double>(i) / 3;
+    const std::vector<Variant> cases = {
+        Variant(SafeArray::ofDoubles({{-3, 10}, {7, 100}}, numbers)),
+        Variant(SafeArray::ofDoubles({{1, 0}}, {})),
+        arrayOf({Variant(SafeArray::ofDoubles({{0, 2}}, {1.5, -2})), Variant(u"beside")}),
+        arrayOf(std::vector<Variant>(100000)),
+    };
+    for (const auto& value : cases) {
+        InvokeReply answer;
+        answer.result = value;
+        EXPECT_EQ(std::get<InvokeReply>(roundTrip(answer, objects)).result, value)
+            << typeName(value.type()) << " of " << value.array().count();
+    }
+
+    InvokeReply answer;
+    answer.result = cases[0];
+    std::vector<std::uint8_t> frame = encodeFrame(answer, 1, objects);
+    EXPECT_LT(frame.size(), numbers.size() * sizeof(double) + 64);
+    frame.resize(frame.size() - 40);
+    FrameHeader header = decodeHeader(frame);
+    EXPECT_THROW(decodeBody(header, std::span(frame).subspan(HEADER_BYTES), objects), FrameError);
+}
+
 // The count of a run is checked against the array it is in and against the
 // frame that carries it.
 TEST(FrameTest, ARunOfElementsThatItsArrayOrItsFrameCannotHoldIsRefused) {

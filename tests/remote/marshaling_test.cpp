@@ -9,6 +9,7 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <poll.h>
@@ -33,10 +34,14 @@ bool sameValue(const Variant& left, const Variant& right) {
     default:
         break;
     }
-    if (left.isArray()) {
+    if (left.holdsArray()) {
         const auto& a = left.array();
         const auto& b = right.array();
-        if (a.bounds() != b.bounds() || a.elements().size() != b.elements().size())
+        if (a.bounds() != b.bounds() || a.count() != b.count())
+            return false;
+        if (left.isArrayOfDoubles())
+            return std::memcmp(a.doubles().data(), b.doubles().data(), a.count() * sizeof(double)) == 0;
+        if (a.elements().size() != b.elements().size())
             return false;
         for (std::size_t i = 0; i < a.elements().size(); ++i)
             if (!sameValue(a.elements()[i], b.elements()[i]))
@@ -88,6 +93,13 @@ std::vector<ValueCase> valueCases() {
          array({{1, 2}}, {array({{0, 1}}, {array({{7, 1}}, {Variant(u"deep")})}), Variant(2)})},
         {"array without dimensions", Variant(com::SafeArray())},
         {"array with an empty dimension", array({{1, 0}, {1, 4}}, {})},
+        {"array of doubles from (0, -1)",
+         Variant(com::SafeArray::ofDoubles({{0, 2}, {-1, 2}},
+                                           {1.5, -0.0, std::numeric_limits<double>::quiet_NaN(),
+                                            std::numeric_limits<double>::infinity()}))},
+        {"empty array of doubles", Variant(com::SafeArray::ofDoubles({{1, 0}}, {}))},
+        {"array of doubles inside an array of values",
+         array({{1, 2}}, {Variant(com::SafeArray::ofDoubles({{1, 3}}, {1, 2, 3})), Variant(u"beside")})},
     };
 }
 
@@ -115,6 +127,20 @@ TEST_F(MarshalingTest, EveryKindOfValueGoesOutAndComesBack) {
         ASSERT_EQ(put(server_.get(), member::Value, row.value), com::S_OK);
         EXPECT_TRUE(sameValue(get(server_.get(), member::Value), row.value));
     }
+}
+
+// A matrix of numbers crosses as an array of doubles, in one call and in
+// the order its first index varies fastest.
+TEST_F(MarshalingTest, AnArrayOfDoublesCrossesWhole) {
+    Variant numbers = call(server_.get(), member::Numbers, {Variant(4), Variant(3)});
+    ASSERT_TRUE(numbers.isArrayOfDoubles()) << com::typeName(numbers.type());
+    const com::SafeArray& array = numbers.array();
+    ASSERT_EQ(array.bounds(), (std::vector<com::ArrayBound>{{1, 4}, {1, 3}}));
+    ASSERT_EQ(array.doubles().size(), 12u);
+    for (std::size_t i = 0; i < 12; ++i)
+        EXPECT_EQ(array.doubles()[i], static_cast<double>(i) + 0.5);
+    const std::int32_t lastCell[] = {4, 3};
+    EXPECT_EQ(array.valueAt(*array.offsetOf(lastCell)), Variant(11.5));
 }
 
 TEST_F(MarshalingTest, ByReferenceArgumentsComeBackAsTheServerChangedThem) {

@@ -25,6 +25,7 @@ constexpr com::MemberInfo objectMembers[] = {
     {"Crash", member::Crash, com::Method},
     {"Name", member::Name, com::Get},
     {"Matrix", member::Matrix, com::Method, "Rows,Columns"},
+    {"Numbers", member::Numbers, com::Method, "Rows,Columns"},
     {"Replace", member::Replace, com::Method, "Target,With"},
     {"Same", member::Same, com::Method, "Left,Right"},
     {"Register", member::Register, com::Method},
@@ -81,6 +82,7 @@ std::span<const TestObject::Binding> TestObject::bindings() {
         {member::Crash, &TestObject::crash},
         {member::Name, &TestObject::name},
         {member::Matrix, &TestObject::matrix},
+        {member::Numbers, &TestObject::numbers},
         {member::Replace, &TestObject::replace},
         {member::Same, &TestObject::same},
         {member::Register, &TestObject::registerRunning},
@@ -145,19 +147,35 @@ Variant TestObject::name(Arguments&) {
     return Variant(u"Quenlow");
 }
 
-Variant TestObject::matrix(Arguments& arguments) {
+namespace {
+// Rows x columns, from 1, each element its offset plus a half.
+std::vector<com::ArrayBound> matrixBounds(Arguments& arguments) {
     std::int32_t rows = arguments.integer(0);
     std::int32_t columns = arguments.integer(1);
     if (rows < 0 || columns < 0)
         arguments.fail(com::E_INVALIDARG, "needs counts of 0 or more");
+    return {{1, static_cast<std::uint32_t>(rows)}, {1, static_cast<std::uint32_t>(columns)}};
+}
+} // namespace
+
+// An array of values holding doubles.
+Variant TestObject::matrix(Arguments& arguments) {
+    std::vector<com::ArrayBound> bounds = matrixBounds(arguments);
+    std::size_t count = std::size_t{bounds[0].count} * bounds[1].count;
     std::vector<Variant> elements;
-    std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
     elements.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
         elements.push_back(Variant(static_cast<double>(i) + 0.5));
-    return Variant(
-        com::SafeArray({{1, static_cast<std::uint32_t>(rows)}, {1, static_cast<std::uint32_t>(columns)}},
-                       std::move(elements)));
+    return Variant(com::SafeArray(std::move(bounds), std::move(elements)));
+}
+
+// The same numbers as an array of doubles.
+Variant TestObject::numbers(Arguments& arguments) {
+    std::vector<com::ArrayBound> bounds = matrixBounds(arguments);
+    std::vector<double> numbers(std::size_t{bounds[0].count} * bounds[1].count);
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        numbers[i] = static_cast<double>(i) + 0.5;
+    return Variant(com::SafeArray::ofDoubles(std::move(bounds), std::move(numbers)));
 }
 
 Variant TestObject::replace(Arguments& arguments) {

@@ -37,6 +37,7 @@ inline constexpr com::DispId CallBack = 16;
 inline constexpr com::DispId Disconnect = 17;
 inline constexpr com::DispId Hold = 18;
 inline constexpr com::DispId Held = 19;
+inline constexpr com::DispId Numbers = 20;
 inline constexpr com::DispId Notified = 1; // of the event interface
 } // namespace member
 
@@ -71,6 +72,7 @@ private:
     com::Variant crash(com::Arguments&);
     com::Variant name(com::Arguments&);
     com::Variant matrix(com::Arguments&);
+    com::Variant numbers(com::Arguments&);
     com::Variant replace(com::Arguments&);
     com::Variant same(com::Arguments&);
     com::Variant registerRunning(com::Arguments&);
