@@ -288,6 +288,9 @@ TEST(ExcelObjectModel, ValuesGoInByCellRangeArrayAndObject) {
     put(target, xl::range, "Value", com::Variant(std::move(array)));
     // A range given as a value puts its own value.
     put(excel, xl::application, "Range", get(cells, xl::range, "Item", {2, 3}), {com::Variant(u"A5")});
+    // An array of doubles fills cells with its numbers.
+    put(get(excel, xl::application, "Range", {com::Variant(u"E4:F5")}), xl::range, "Value2",
+        com::Variant(com::SafeArray::ofDoubles({{1, 2}, {1, 2}}, {0.25, 0.5, 0.75, 1})));
 
     com::Variant values =
         get(get(excel, xl::application, "Range", {com::Variant(u"A1"), com::Variant(u"F5")}), xl::range,
@@ -300,7 +303,9 @@ TEST(ExcelObjectModel, ValuesGoInByCellRangeArrayAndObject) {
                             {2, 4, VarType::Error, errorValue(xlErrNA)},
                             {2, 5, VarType::R8, com::Variant(2.5)},
                             {1, 6, VarType::Error, errorValue(xlErrNA)}, // beyond the array
-                            {5, 1, VarType::BStr, com::Variant(u"text")}});
+                            {5, 1, VarType::BStr, com::Variant(u"text")},
+                            {5, 5, VarType::R8, com::Variant(0.5)},
+                            {4, 6, VarType::R8, com::Variant(0.75)}});
     EXPECT_EQ(get(get(excel, xl::application, "ActiveSheet"), xl::worksheet, "UsedRange").dispatch() !=
                   nullptr,
               true);
