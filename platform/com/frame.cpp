@@ -344,11 +344,27 @@ private:
             hash ^= hash >> 29;
         }
         if (i < bytes.size()) {
+            // The last bytes, read at a fixed size: the last eight again when
+            // there are that many, else the two, four or six there are.
             std::uint64_t word = 0;
-            std::memcpy(&word, bytes.data() + i, bytes.size() - i);
+            if (bytes.size() >= 8) {
+                std::memcpy(&word, bytes.data() + bytes.size() - 8, 8);
+            } else {
+                std::uint32_t low = 0;
+                std::uint16_t high = 0;
+                if (bytes.size() >= 4)
+                    std::memcpy(&low, bytes.data(), 4);
+                if (bytes.size() % 4 == 2)
+                    std::memcpy(&high, bytes.data() + bytes.size() - 2, 2);
+                word = low | (std::uint64_t{high} << 32);
+            }
             hash = (hash ^ word) * 0xC4CEB9FE1A85EC53ull;
         }
-        return static_cast<std::size_t>(hash ^ (hash >> 32));
+        // Every bit of the text reaches the low bits that pick a slot.
+        hash ^= hash >> 33;
+        hash *= 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 33;
+        return static_cast<std::size_t>(hash);
     }
 
     Variant boolean() {
