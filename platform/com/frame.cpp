@@ -117,6 +117,43 @@ public:
     }
 
 private:
+    // One element outside a run: the common kinds written in one go, the
+    // rest as any value.
+    void element(const Variant& element, std::size_t depth) {
+        const VarType type = element.type();
+        switch (type) {
+        case VarType::R8: {
+            std::uint8_t* at = writer_.place(2 + sizeof(double));
+            const auto kind = static_cast<std::uint16_t>(type);
+            const double number = element.r8();
+            std::memcpy(at, &kind, 2);
+            std::memcpy(at + 2, &number, sizeof(double));
+            return;
+        }
+        case VarType::Empty:
+        case VarType::Bool: {
+            const std::uint16_t field[2] = {static_cast<std::uint16_t>(type),
+                                            static_cast<std::uint16_t>(element.boolean())};
+            std::memcpy(writer_.place(type == VarType::Bool ? 4 : 2), field, type == VarType::Bool ? 4 : 2);
+            return;
+        }
+        case VarType::BStr: {
+            const std::u16string& text = element.string();
+            const std::size_t bytes = text.size() * 2;
+            std::uint8_t* at = writer_.place(6 + bytes);
+            const auto kind = static_cast<std::uint16_t>(type);
+            const auto units = static_cast<std::uint32_t>(text.size());
+            std::memcpy(at, &kind, 2);
+            std::memcpy(at + 2, &units, 4);
+            std::memcpy(at + 6, text.data(), bytes);
+            return;
+        }
+        default:
+            value(element, depth);
+            return;
+        }
+    }
+
     void elements(std::span<const Variant> elements, std::size_t depth) {
         const std::size_t count = elements.size();
         std::size_t i = 0;
@@ -124,7 +161,7 @@ private:
             const VarType type = elements[i].type();
             if ((type != VarType::R8 && type != VarType::Empty) || i + 1 == count ||
                 elements[i + 1].type() != type) {
-                value(elements[i], depth);
+                element(elements[i], depth);
                 ++i;
                 continue;
             }
