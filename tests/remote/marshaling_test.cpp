@@ -40,7 +40,8 @@ bool sameValue(const Variant& left, const Variant& right) {
         if (a.bounds() != b.bounds() || a.count() != b.count())
             return false;
         if (left.isArrayOfDoubles())
-            return std::memcmp(a.doubles().data(), b.doubles().data(), a.count() * sizeof(double)) == 0;
+            return a.count() == 0 ||
+                   std::memcmp(a.doubles().data(), b.doubles().data(), a.count() * sizeof(double)) == 0;
         if (a.elements().size() != b.elements().size())
             return false;
         for (std::size_t i = 0; i < a.elements().size(); ++i)
