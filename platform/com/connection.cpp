@@ -17,15 +17,6 @@ constexpr std::size_t READ_CHUNK = 64 * 1024;
 // Output a peer leaves unread beyond this closes its connection: a server
 // never waits on a client, and never keeps unbounded memory for one either.
 constexpr std::size_t MAX_QUEUED_OUTPUT = std::size_t{256} << 20;
-// Socket buffers asked for: a large array crosses in a few turns of each
-// side's loop rather than in many. The kernel holds memory only for what is
-// in flight, and caps the request at its own limit.
-constexpr int SOCKET_BUFFER_BYTES = 2 << 20;
-
-void widenBuffers(int socket) {
-    for (int option : {SO_SNDBUF, SO_RCVBUF})
-        ::setsockopt(socket, SOL_SOCKET, option, &SOCKET_BUFFER_BYTES, sizeof SOCKET_BUFFER_BYTES);
-}
 } // namespace
 
 std::shared_ptr<Connection> Connection::open(Endpoint& endpoint, UniqueFd socket, Role role,
@@ -39,9 +30,7 @@ std::shared_ptr<Connection> Connection::open(Endpoint& endpoint, UniqueFd socket
 
 Connection::Connection(Endpoint& endpoint, UniqueFd socket, Role role, BootstrapHandler bootstrap)
     : endpoint_(endpoint), socket_(std::move(socket)), role_(role), bootstrap_(std::move(bootstrap)),
-      thread_(std::this_thread::get_id()), tracer_(Tracer::fromEnvironment()) {
-    widenBuffers(socket_.get());
-}
+      thread_(std::this_thread::get_id()), tracer_(Tracer::fromEnvironment()) {}
 
 Connection::~Connection() {
     if (socket_)

@@ -99,8 +99,10 @@ public:
         elements_ += array.count();
         if (elements_ > MAX_ELEMENTS)
             throw FrameError("arrays of too many elements to be sent", E_OUTOFMEMORY);
-        // Most arrays are of numbers: room for ten bytes an element at once.
-        writer_.reserve(array.count() * 10 + 8 * array.dimensions() + 1);
+        // Most arrays of values are of numbers: room for ten bytes an element
+        // (a kind and a double) at once. The numbers of an array of doubles
+        // are copied in one piece below.
+        writer_.reserve((value.isArrayOfDoubles() ? 0 : array.count() * 10) + 8 * array.dimensions() + 1);
         writer_.u8(static_cast<std::uint8_t>(array.dimensions()));
         for (const auto& bound : array.bounds()) {
             writer_.i32(bound.lowerBound);
@@ -108,9 +110,7 @@ public:
         }
         if (value.isArrayOfDoubles()) {
             const std::vector<double>& numbers = array.doubles();
-            if (!numbers.empty())
-                std::memcpy(writer_.place(numbers.size() * sizeof(double)), numbers.data(),
-                            numbers.size() * sizeof(double));
+            writer_.bytes(numbers.data(), numbers.size() * sizeof(double));
             return;
         }
         elements(array.elements(), depth + 1);

@@ -27,9 +27,30 @@ FrameHeader decodeHeader(std::span<const std::uint8_t> bytes) {
 static_assert(std::endian::native == std::endian::little);
 
 void Writer::grow(std::size_t more) {
-    out_.resize(std::max(capacity_ * 2, used_ + more));
+    // Room made ahead is zeroed by the vector: a slice of it at a time, while
+    // the storage itself doubles.
+    constexpr std::size_t SLICE = 64 * 1024;
+    const std::size_t wanted = used_ + more;
+    if (out_.capacity() < wanted)
+        out_.reserve(std::max(out_.capacity() * 2, wanted));
+    out_.resize(std::min(out_.capacity(), std::max(wanted, capacity_ + SLICE)));
     data_ = out_.data();
     capacity_ = out_.size();
+}
+
+void Writer::bytes(const void* bytes, std::size_t count) {
+    if (count == 0)
+        return;
+    // Room for what follows as well, so that the fields after these bytes
+    // do not move them again.
+    constexpr std::size_t FOLLOWING = 4096;
+    out_.resize(used_);
+    if (out_.capacity() < used_ + count + FOLLOWING)
+        out_.reserve(used_ + count + FOLLOWING);
+    const auto* first = static_cast<const std::uint8_t*>(bytes);
+    out_.insert(out_.end(), first, first + count);
+    data_ = out_.data();
+    used_ = capacity_ = out_.size();
 }
 
 void Writer::f32(float value) {

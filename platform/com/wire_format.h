@@ -49,9 +49,9 @@ struct FrameHeader {
 FrameHeader decodeHeader(std::span<const std::uint8_t> bytes);
 
 // Appends little-endian fields to a byte vector. The vector grows ahead of
-// what is written; finish() cuts it to what was. The vector's storage is
-// held here between growths, so that writing a field is a check, a copy
-// and an add.
+// what is written, a bounded slice at a time; finish() cuts it to what was.
+// The vector's storage is held here between growths, so that writing a
+// field is a check, a copy and an add.
 class Writer {
 public:
     explicit Writer(std::vector<std::uint8_t>& out)
@@ -76,6 +76,9 @@ public:
         used_ += count;
         return at;
     }
+    // Appends `count` bytes copied from `bytes`, without first zeroing room
+    // for them: for the numbers of a large array.
+    void bytes(const void* bytes, std::size_t count);
     // Takes back the last `count` bytes placed and not written.
     void unplace(std::size_t count) { used_ -= count; }
     // Overwrites a u32 written earlier at `offset`.
