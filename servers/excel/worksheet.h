@@ -159,8 +159,12 @@ template <class Visit> void Worksheet::forEachCellInBands(const CellArea& area, 
         for (;;) {
             int column = area.lastColumn + 1;
             for (int i = 0; i < count; ++i)
-                if (next[static_cast<std::size_t>(i)] != end[static_cast<std::size_t>(i)])
+                if (next[static_cast<std::size_t>(i)] != end[static_cast<std::size_t>(i)]) {
+                    // More rows are read at once than the hardware follows by
+                    // itself: ask for each row's cells a few ahead.
+                    __builtin_prefetch(next[static_cast<std::size_t>(i)] + 6);
                     column = std::min<int>(column, next[static_cast<std::size_t>(i)]->column);
+                }
             if (column > area.lastColumn)
                 break;
             for (int i = 0; i < count; ++i) {
