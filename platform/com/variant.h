@@ -50,9 +50,9 @@ inline constexpr VariantBool VARIANT_FALSE = 0;
 //
 // Sixteen bytes, as the platform's own value is: the kind and one word of
 // payload. Numbers live in the word itself; a text (shared, see
-// SharedText), an object and an array are held through it. Arrays of a hundred thousand values are common, so
-// making, moving and destroying a value that holds a number is a few
-// instructions, written inline.
+// SharedText), an object and an array are held through it. Arrays of a
+// hundred thousand values are common, so making, moving and destroying a
+// value that holds a number is a few instructions, written inline.
 class Variant {
 public:
     Variant() noexcept : integer_(0) {}
