@@ -97,9 +97,9 @@ void Variant::releaseResource() noexcept {
     }
 }
 
-const std::u16string& Variant::string() const {
+const std::u16string& Variant::noText() {
     static const std::u16string none;
-    return type_ == VarType::BStr && text_ ? text_->text : none;
+    return none;
 }
 SharedText Variant::sharedText() const {
     if (type_ != VarType::BStr)

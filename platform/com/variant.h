@@ -132,7 +132,7 @@ public:
     VariantBool boolean() const {
         return type_ == VarType::Bool ? static_cast<VariantBool>(integer_) : VARIANT_FALSE;
     }
-    const std::u16string& string() const;
+    const std::u16string& string() const { return type_ == VarType::BStr && text_ ? text_->text : noText(); }
     // The text held, shared; empty for another kind.
     SharedText sharedText() const;
     IDispatch* dispatch() const;
@@ -166,6 +166,7 @@ private:
     }
     void copyResource();
     void releaseResource() noexcept;
+    static const std::u16string& noText();
 
     VarType type_ = VarType::Empty;
     union {

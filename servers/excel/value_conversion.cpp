@@ -107,10 +107,19 @@ com::Variant valuesOf(const Worksheet& sheet, const CellArea& area) {
     sheet.forEachCellInBands(area, [&](CellPosition at, const Cell& cell) {
         com::Variant& element = elements[static_cast<std::size_t>(at.row - area.firstRow) +
                                          static_cast<std::size_t>(at.column - area.firstColumn) * rows];
-        if (cell.value.kind() == CellValue::Kind::Number)
+        switch (cell.value.kind()) {
+        case CellValue::Kind::Empty:
+            break;
+        case CellValue::Kind::Number:
             element = com::Variant(cell.value.number());
-        else if (!cell.value.isEmpty())
+            break;
+        case CellValue::Kind::Text:
+            element = com::Variant(cell.value.sharedText());
+            break;
+        default:
             element = toVariant(cell.value);
+            break;
+        }
     });
     return com::Variant(std::move(array));
 }
