@@ -351,11 +351,8 @@ public:
             recentTexts_.resize(RECENT_TEXTS);
         SharedText& slot = recentTexts_[hashOf(bytes) % RECENT_TEXTS];
         const std::u16string& held = slot.text();
-        if (held.size() * 2 != bytes.size() || std::memcmp(held.data(), bytes.data(), bytes.size()) != 0) {
-            std::u16string text(bytes.size() / 2, u'\0');
-            std::memcpy(text.data(), bytes.data(), bytes.size());
-            slot = SharedText(std::move(text));
-        }
+        if (held.size() * 2 != bytes.size() || std::memcmp(held.data(), bytes.data(), bytes.size()) != 0)
+            slot = SharedText(Reader::textOf(bytes));
         return Variant(slot);
     }
 

@@ -24,10 +24,7 @@ public:
     }
     ~SharedText() { release(node_); }
 
-    const std::u16string& text() const {
-        static const std::u16string none;
-        return node_ ? node_->text : none;
-    }
+    const std::u16string& text() const { return textOf(node_); }
 
     friend bool operator==(const SharedText& left, const SharedText& right) {
         return left.node_ == right.node_ || left.text() == right.text();
@@ -47,6 +44,11 @@ private:
     static void release(Node* node) noexcept {
         if (node && node->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
             delete node;
+    }
+    // The text of a node; the empty text for none.
+    static const std::u16string& textOf(const Node* node) noexcept {
+        static const std::u16string none;
+        return node ? node->text : none;
     }
     // Gives up the reference held, for a holder that keeps the node itself.
     Node* detach() noexcept { return std::exchange(node_, nullptr); }

@@ -20,38 +20,24 @@ Variant::Variant(SafeArray array)
     : type_(VarType::Array | array.elementType()), array_(new SafeArray(std::move(array))) {}
 
 Variant Variant::null() {
-    Variant value;
-    value.type_ = VarType::Null;
-    return value;
+    return Variant(VarType::Null, std::int64_t{0});
 }
 Variant Variant::fromI2(std::int16_t number) {
-    Variant value;
-    value.type_ = VarType::I2;
-    value.integer_ = number;
-    return value;
+    return Variant(VarType::I2, std::int64_t{number});
 }
 Variant Variant::fromCurrency(std::int64_t tenThousandths) {
-    Variant value;
-    value.type_ = VarType::Currency;
-    value.integer_ = tenThousandths;
-    return value;
+    return Variant(VarType::Currency, tenThousandths);
 }
 Variant Variant::fromDate(double serial) {
-    Variant value;
-    value.type_ = VarType::Date;
-    value.real_ = serial;
-    return value;
+    return Variant(VarType::Date, serial);
+}
+Variant Variant::fromError(HRESULT code) {
+    return Variant(VarType::Error, std::int64_t{code});
 }
 Variant Variant::fromUnknown(ComPtr<IUnknown> object) {
     Variant value;
     value.type_ = VarType::Unknown;
     value.object_ = object.detach();
-    return value;
-}
-Variant Variant::fromError(HRESULT code) {
-    Variant value;
-    value.type_ = VarType::Error;
-    value.integer_ = code;
     return value;
 }
 Variant Variant::byRef(Variant* target) {
@@ -97,10 +83,6 @@ void Variant::releaseResource() noexcept {
     }
 }
 
-const std::u16string& Variant::noText() {
-    static const std::u16string none;
-    return none;
-}
 SharedText Variant::sharedText() const {
     if (type_ != VarType::BStr)
         return {};
@@ -186,30 +168,29 @@ const char* typeName(VarType type) {
     return "Unknown";
 }
 
-SafeArray::SafeArray(std::vector<ArrayBound> bounds) : bounds_(std::move(bounds)) {
-    std::size_t total = bounds_.empty() ? 0 : 1;
-    for (const auto& bound : bounds_)
+namespace {
+// How many elements an array of these bounds holds.
+std::size_t elementCount(const std::vector<ArrayBound>& bounds) {
+    std::size_t total = bounds.empty() ? 0 : 1;
+    for (const auto& bound : bounds)
         total *= bound.count;
-    elements_.resize(total);
+    return total;
 }
+} // namespace
+
+SafeArray::SafeArray(std::vector<ArrayBound> bounds) : SafeArray(std::move(bounds), {}) {}
 
 SafeArray::SafeArray(std::vector<ArrayBound> bounds, std::vector<Variant> elements)
     : bounds_(std::move(bounds)), elements_(std::move(elements)) {
-    std::size_t total = bounds_.empty() ? 0 : 1;
-    for (const auto& bound : bounds_)
-        total *= bound.count;
-    elements_.resize(total);
+    elements_.resize(elementCount(bounds_));
 }
 
 SafeArray SafeArray::ofDoubles(std::vector<ArrayBound> bounds, std::vector<double> numbers) {
     SafeArray array;
-    std::size_t total = bounds.empty() ? 0 : 1;
-    for (const auto& bound : bounds)
-        total *= bound.count;
     array.bounds_ = std::move(bounds);
     array.elementType_ = VarType::R8;
     array.numbers_ = std::move(numbers);
-    array.numbers_.resize(total);
+    array.numbers_.resize(elementCount(array.bounds_));
     return array;
 }
 

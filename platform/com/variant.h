@@ -132,7 +132,9 @@ public:
     VariantBool boolean() const {
         return type_ == VarType::Bool ? static_cast<VariantBool>(integer_) : VARIANT_FALSE;
     }
-    const std::u16string& string() const { return type_ == VarType::BStr && text_ ? text_->text : noText(); }
+    const std::u16string& string() const {
+        return SharedText::textOf(type_ == VarType::BStr ? text_ : nullptr);
+    }
     // The text held, shared; empty for another kind.
     SharedText sharedText() const;
     IDispatch* dispatch() const;
@@ -164,9 +166,10 @@ private:
                    ? ((heldKinds >> kind) & 1u) != 0
                    : type == (VarType::Array | VarType::Variant) || type == (VarType::Array | VarType::R8);
     }
+    Variant(VarType type, std::int64_t integer) noexcept : type_(type), integer_(integer) {}
+    Variant(VarType type, double real) noexcept : type_(type), real_(real) {}
     void copyResource();
     void releaseResource() noexcept;
-    static const std::u16string& noText();
 
     VarType type_ = VarType::Empty;
     union {

@@ -97,11 +97,14 @@ std::span<const std::uint8_t> Reader::stringBytes() {
     return {take(units * 2), units * 2};
 }
 
-std::u16string Reader::string() {
-    const std::span<const std::uint8_t> bytes = stringBytes();
-    std::u16string text(bytes.size() / 2, u'\0');
-    std::memcpy(text.data(), bytes.data(), bytes.size());
+std::u16string Reader::textOf(std::span<const std::uint8_t> units) {
+    std::u16string text(units.size() / 2, u'\0');
+    std::memcpy(text.data(), units.data(), units.size());
     return text;
+}
+
+std::u16string Reader::string() {
+    return textOf(stringBytes());
 }
 
 void Reader::badCount(std::uint32_t value, std::size_t limit, const char* what) {

@@ -125,6 +125,8 @@ public:
     std::u16string string();
     // A string's UTF-16 units as they lie in the body, without copying them.
     std::span<const std::uint8_t> stringBytes();
+    // The text those units make.
+    static std::u16string textOf(std::span<const std::uint8_t> units);
     // A count of items each at least `itemBytes` long, checked against
     // `limit` and against what is left of the body.
     std::size_t count(std::size_t limit, std::size_t itemBytes, const char* what) {

@@ -50,7 +50,6 @@ public:
         return cell;
     }
     static CellValue text(std::u16string value) { return text(com::SharedText(std::move(value))); }
-    static CellValue text(const char16_t* value) { return text(std::u16string(value)); }
     static CellValue boolean(bool value) {
         CellValue cell(Kind::Boolean);
         cell.boolean_ = value;

@@ -162,11 +162,7 @@ void assignValues(Worksheet& sheet, const CellArea& area, const com::Variant& gi
                 cells.push_back(CellValue::error(CellError::NotAvailable));
                 continue;
             }
-            if (array.elementType() == com::VarType::R8) {
-                cells.push_back(CellValue::number(array.doubles()[*offset]));
-                continue;
-            }
-            const com::Variant& element = array.elements()[*offset];
+            const com::Variant element = array.valueAt(*offset);
             if (element.dereferenced().holdsArray())
                 throw com::DispatchError(com::DISP_E_TYPEMISMATCH, "A cell cannot hold an array");
             cells.push_back(toCellValue(element));

@@ -45,8 +45,7 @@ const Cell* Worksheet::findCell(CellPosition position) const {
     if (position.row < 1 || position.row > static_cast<int>(rows_.size()))
         return nullptr;
     const auto& cells = rows_[static_cast<std::size_t>(position.row - 1)];
-    auto cell = std::lower_bound(cells.begin(), cells.end(), position.column,
-                                 [](const Cell& stored, int column) { return stored.column < column; });
+    auto cell = firstCellFrom(cells, position.column);
     return cell != cells.end() && cell->column == position.column ? &*cell : nullptr;
 }
 
@@ -63,8 +62,7 @@ Cell& Worksheet::cellAt(CellPosition position) {
     // Cells mostly arrive left to right: look at the end first.
     auto cell = !cells.empty() && cells.back().column < position.column
                     ? cells.end()
-                    : std::lower_bound(cells.begin(), cells.end(), position.column,
-                                       [](const Cell& stored, int column) { return stored.column < column; });
+                    : firstCellFrom(cells, position.column);
     if (cell != cells.end() && cell->column == position.column)
         return *cell;
     cell = cells.insert(cell, Cell{static_cast<std::uint16_t>(position.column), 0, 0, {}});

@@ -35,6 +35,12 @@ struct Cell {
     CellValue value;
 };
 
+// The first of a row's cells, ordered by column, at `column` or after it.
+template <class Cells> auto firstCellFrom(Cells& cells, int column) {
+    return std::lower_bound(cells.begin(), cells.end(), column,
+                            [](const Cell& stored, int wanted) { return stored.column < wanted; });
+}
+
 // Why a sheet name cannot be used, or nullopt when it can.
 std::optional<std::string> sheetNameProblem(std::u16string_view name);
 
@@ -134,8 +140,7 @@ template <class Visit> void Worksheet::forEachCell(const CellArea& area, Visit v
     int last = std::min(area.lastRow, static_cast<int>(rows_.size()));
     for (int row = std::max(area.firstRow, 1); row <= last; ++row) {
         const auto& cells = rows_[static_cast<std::size_t>(row - 1)];
-        auto cell = std::lower_bound(cells.begin(), cells.end(), area.firstColumn,
-                                     [](const Cell& stored, int column) { return stored.column < column; });
+        auto cell = firstCellFrom(cells, area.firstColumn);
         for (; cell != cells.end() && cell->column <= area.lastColumn; ++cell)
             visit(CellPosition{row, cell->column}, *cell);
     }
@@ -150,9 +155,7 @@ template <class Visit> void Worksheet::forEachCellInBands(const CellArea& area, 
         const int count = std::min(band, last - top + 1);
         for (int i = 0; i < count; ++i) {
             const auto& cells = rows_[static_cast<std::size_t>(top - 1 + i)];
-            auto first =
-                std::lower_bound(cells.begin(), cells.end(), area.firstColumn,
-                                 [](const Cell& stored, int column) { return stored.column < column; });
+            auto first = firstCellFrom(cells, area.firstColumn);
             next[static_cast<std::size_t>(i)] = cells.data() + (first - cells.begin());
             end[static_cast<std::size_t>(i)] = cells.data() + cells.size();
         }
@@ -182,8 +185,7 @@ template <class Visit> void Worksheet::forEachCellToChange(const CellArea& area,
     int last = std::min(area.lastRow, static_cast<int>(rows_.size()));
     for (int row = std::max(area.firstRow, 1); row <= last; ++row) {
         auto& cells = rows_[static_cast<std::size_t>(row - 1)];
-        auto cell = std::lower_bound(cells.begin(), cells.end(), area.firstColumn,
-                                     [](const Cell& stored, int column) { return stored.column < column; });
+        auto cell = firstCellFrom(cells, area.firstColumn);
         for (; cell != cells.end() && cell->column <= area.lastColumn; ++cell)
             visit(*cell);
     }
