@@ -136,7 +136,8 @@ void value2ThroughTheWire(benchmark::State& state, bool mixed) {
         com::Variant result;
         if (range.Invoke(1388, com::IID_NULL, 0, com::DISPATCH_PROPERTYGET, none, &result, nullptr,
                          nullptr) != com::S_OK ||
-            !result.isArray() || result.array().elements().size() != rows * columns)
+            !result.isArray() || result.array().count() != rows * columns ||
+            !(result.array().valueAt(rows * columns - 1) == cellValue(rows, columns, mixed)))
             state.SkipWithError("Value2 failed");
         benchmark::DoNotOptimize(result);
     }

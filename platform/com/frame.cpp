@@ -100,9 +100,11 @@ public:
         if (elements_ > MAX_ELEMENTS)
             throw FrameError("arrays of too many elements to be sent", E_OUTOFMEMORY);
         // Most arrays of values are of numbers: room for ten bytes an element
-        // (a kind and a double) at once. The numbers of an array of doubles
-        // are copied in one piece below.
-        writer_.reserve((value.isArrayOfDoubles() ? 0 : array.count() * 10) + 8 * array.dimensions() + 1);
+        // (a kind and a double) at once. Numbers held packed are copied in
+        // one piece below.
+        const std::vector<double>* packed = array.packedNumbers();
+        writer_.reserve((value.isArrayOfDoubles() || packed ? 6 : array.count() * 10) +
+                        8 * array.dimensions() + 1);
         writer_.u8(static_cast<std::uint8_t>(array.dimensions()));
         for (const auto& bound : array.bounds()) {
             writer_.i32(bound.lowerBound);
@@ -111,6 +113,10 @@ public:
         if (value.isArrayOfDoubles()) {
             const std::vector<double>& numbers = array.doubles();
             writer_.bytes(numbers.data(), numbers.size() * sizeof(double));
+            return;
+        }
+        if (packed) {
+            numberValues(*packed);
             return;
         }
         elements(array.elements(), depth + 1);
@@ -130,11 +136,15 @@ private:
             std::memcpy(at + 2, &number, sizeof(double));
             return;
         }
-        case VarType::Empty:
+        case VarType::Empty: {
+            const auto kind = static_cast<std::uint16_t>(type);
+            std::memcpy(writer_.place(2), &kind, 2);
+            return;
+        }
         case VarType::Bool: {
             const std::uint16_t field[2] = {static_cast<std::uint16_t>(type),
                                             static_cast<std::uint16_t>(element.boolean())};
-            std::memcpy(writer_.place(type == VarType::Bool ? 4 : 2), field, type == VarType::Bool ? 4 : 2);
+            std::memcpy(writer_.place(4), field, 4);
             return;
         }
         case VarType::BStr: {
@@ -152,6 +162,20 @@ private:
             value(element, depth);
             return;
         }
+    }
+
+    // The numbers of an array of values held packed: one run, or a single
+    // number, as the values they stand for would be written.
+    void numberValues(const std::vector<double>& numbers) {
+        if (numbers.size() == 1) {
+            element(Variant(numbers.front()), 0);
+            return;
+        }
+        if (numbers.empty())
+            return;
+        writer_.u16(RUN_OF_DOUBLES);
+        writer_.u32(static_cast<std::uint32_t>(numbers.size()));
+        writer_.bytes(numbers.data(), numbers.size() * sizeof(double));
     }
 
     void elements(std::span<const Variant> elements, std::size_t depth) {
@@ -220,42 +244,58 @@ public:
 
     Variant value(std::size_t depth) { return valueOf(reader_.u16(), depth); }
 
-    // The next element of an array, or the next run of elements, made in
-    // place where their kind allows; `left` is how many the array still has.
-    void appendElements(std::vector<Variant>& elements, std::size_t left, std::size_t depth) {
-        std::uint16_t type = reader_.u16();
-        switch (type) {
-        case static_cast<std::uint16_t>(VarType::R8):
-            elements.emplace_back(reader_.f64());
-            return;
-        case static_cast<std::uint16_t>(VarType::I4):
-            elements.emplace_back(reader_.i32());
-            return;
-        case static_cast<std::uint16_t>(VarType::Empty):
-            elements.emplace_back();
-            return;
-        case static_cast<std::uint16_t>(VarType::BStr):
-            elements.push_back(text());
-            return;
-        case static_cast<std::uint16_t>(VarType::Bool):
-            elements.push_back(boolean());
-            return;
-        case RUN_OF_DOUBLES: {
-            std::size_t run = runLength(left, sizeof(double));
-            const std::uint8_t* at = reader_.bytes(run * sizeof(double));
-            for (std::size_t k = 0; k < run; ++k) {
-                double number;
-                std::memcpy(&number, at + k * sizeof(double), sizeof(double));
-                elements.emplace_back(number);
+    // The `count` elements of an array, the first one's kind already read:
+    // made in place where their kind allows, and a run at once.
+    void appendElements(std::vector<Variant>& elements, std::uint16_t type, std::size_t count,
+                        std::size_t depth) {
+        std::size_t made = 0;
+        for (;;) {
+            switch (type) {
+            case static_cast<std::uint16_t>(VarType::R8):
+                elements.emplace_back(reader_.f64());
+                ++made;
+                break;
+            case static_cast<std::uint16_t>(VarType::I4):
+                elements.emplace_back(reader_.i32());
+                ++made;
+                break;
+            case static_cast<std::uint16_t>(VarType::Empty):
+                elements.emplace_back();
+                ++made;
+                break;
+            case static_cast<std::uint16_t>(VarType::BStr):
+                elements.push_back(text());
+                ++made;
+                break;
+            case static_cast<std::uint16_t>(VarType::Bool):
+                elements.push_back(boolean());
+                ++made;
+                break;
+            case RUN_OF_DOUBLES: {
+                const std::size_t run = runLength(count - made, sizeof(double));
+                const std::uint8_t* at = reader_.bytes(run * sizeof(double));
+                for (std::size_t k = 0; k < run; ++k) {
+                    double number;
+                    std::memcpy(&number, at + k * sizeof(double), sizeof(double));
+                    elements.emplace_back(number);
+                }
+                made += run;
+                break;
             }
-            return;
-        }
-        case RUN_OF_EMPTY:
-            elements.resize(elements.size() + runLength(left, 0));
-            return;
-        default:
-            elements.push_back(valueOf(type, depth));
-            return;
+            case RUN_OF_EMPTY: {
+                const std::size_t run = runLength(count - made, 0);
+                elements.resize(elements.size() + run);
+                made += run;
+                break;
+            }
+            default:
+                elements.push_back(valueOf(type, depth));
+                ++made;
+                break;
+            }
+            if (made == count)
+                return;
+            type = reader_.u16();
         }
     }
 
@@ -327,13 +367,25 @@ public:
                 std::memcpy(numbers.data(), reader_.bytes(count * sizeof(double)), count * sizeof(double));
             return Variant(SafeArray::ofDoubles(std::move(bounds), std::move(numbers)));
         }
+        std::vector<Variant> elements;
+        if (count == 0)
+            return Variant(SafeArray(std::move(bounds), std::move(elements)));
+        std::uint16_t first = reader_.u16();
+        if (first == RUN_OF_DOUBLES && reader_.remaining() >= 4) {
+            // Numbers alone, in one run: kept packed, as they were sent.
+            std::size_t run = runLength(count, sizeof(double));
+            if (run == count) {
+                std::vector<double> numbers(count);
+                std::memcpy(numbers.data(), reader_.bytes(count * sizeof(double)), count * sizeof(double));
+                return Variant(SafeArray::ofNumberValues(std::move(bounds), std::move(numbers)));
+            }
+            reader_.rewind(4);
+        }
         // Made in place, cheaper than assigning each element of a made array.
         // An element takes at least two bytes unless it is in a run, so the
         // room made ahead is what the frame can hold at most.
-        std::vector<Variant> elements;
-        elements.reserve(std::min<std::size_t>(count, reader_.remaining() / 2));
-        while (elements.size() < count)
-            appendElements(elements, count - elements.size(), depth + 1);
+        elements.reserve(std::min<std::size_t>(count, reader_.remaining() / 2 + 1));
+        appendElements(elements, first, count, depth + 1);
         return Variant(SafeArray(std::move(bounds), std::move(elements)));
     }
 
@@ -705,6 +757,8 @@ HRESULT checkValue(const Variant& value, std::size_t depth) {
     }
     if (!value.holdsArray() || depth >= MAX_NESTING || value.array().dimensions() > MAX_DIMENSIONS)
         return DISP_E_BADVARTYPE;
+    if (value.array().packedNumbers())
+        return S_OK;
     for (const auto& element : value.array().elements())
         if (HRESULT hr = checkValue(element, depth + 1); failed(hr))
             return hr;

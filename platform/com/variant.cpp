@@ -194,6 +194,21 @@ SafeArray SafeArray::ofDoubles(std::vector<ArrayBound> bounds, std::vector<doubl
     return array;
 }
 
+SafeArray SafeArray::ofNumberValues(std::vector<ArrayBound> bounds, std::vector<double> numbers) {
+    SafeArray array = ofDoubles(std::move(bounds), std::move(numbers));
+    array.elementType_ = VarType::Variant;
+    array.packed_ = true;
+    return array;
+}
+
+void SafeArray::makeValues() const {
+    elements_.reserve(numbers_.size());
+    for (double number : numbers_)
+        elements_.emplace_back(number);
+    std::vector<double>().swap(numbers_);
+    packed_ = false;
+}
+
 std::optional<std::size_t> SafeArray::offsetOf(std::span<const std::int32_t> indices) const {
     if (indices.size() != bounds_.size() || bounds_.empty())
         return std::nullopt;
@@ -210,12 +225,13 @@ std::optional<std::size_t> SafeArray::offsetOf(std::span<const std::int32_t> ind
 }
 
 Variant SafeArray::valueAt(std::size_t offset) const {
-    return elementType_ == VarType::R8 ? Variant(numbers_.at(offset)) : elements_.at(offset);
+    return holdsNumbers() ? Variant(numbers_.at(offset)) : elements_.at(offset);
 }
 
 const Variant* SafeArray::element(std::span<const std::int32_t> indices) const {
     if (elementType_ != VarType::Variant)
         return nullptr;
+    unpack();
     std::optional<std::size_t> offset = offsetOf(indices);
     return offset ? &elements_[*offset] : nullptr;
 }
@@ -225,8 +241,15 @@ Variant* SafeArray::element(std::span<const std::int32_t> indices) {
 }
 
 bool operator==(const SafeArray& left, const SafeArray& right) {
-    return left.elementType_ == right.elementType_ && left.bounds_ == right.bounds_ &&
-           left.elements_ == right.elements_ && left.numbers_ == right.numbers_;
+    if (left.elementType_ != right.elementType_ || left.bounds_ != right.bounds_)
+        return false;
+    if (left.packed_ == right.packed_)
+        return left.elements_ == right.elements_ && left.numbers_ == right.numbers_;
+    // The same values, one array holding them packed and the other not.
+    for (std::size_t i = 0; i < left.count(); ++i)
+        if (!(left.valueAt(i) == right.valueAt(i)))
+            return false;
+    return true;
 }
 
 namespace {

@@ -96,13 +96,19 @@ public:
         return *this;
     }
     Variant& operator=(Variant&& other) noexcept {
-        if (this != &other) {
-            // Take the new value first: releasing what was held may run code
-            // that looks at this value again.
-            Variant old(std::move(*this));
+        if (this == &other)
+            return *this;
+        if (!holdsResource(type_)) {
+            // Nothing to release: the common case of filling an element.
             type_ = std::exchange(other.type_, VarType::Empty);
             integer_ = std::exchange(other.integer_, 0);
+            return *this;
         }
+        // Take the new value first: releasing what was held may run code
+        // that looks at this value again.
+        Variant old(std::move(*this));
+        type_ = std::exchange(other.type_, VarType::Empty);
+        integer_ = std::exchange(other.integer_, 0);
         return *this;
     }
     ~Variant() {
@@ -196,6 +202,13 @@ struct ArrayBound {
 // values (the usual kind) or of plain doubles (numbers held packed, eight
 // bytes each, as a server hands out a matrix of numbers). Elements are
 // stored with the first index varying fastest.
+//
+// An array of values made of numbers alone may be held packed as well, as
+// doubles, until its elements are first asked for as values: then they are
+// made once. It is still an array of values to everyone using it; a server
+// handing out a matrix of numbers and a client reading it through valueAt
+// never make a value for each number. Like the values it holds, an array is
+// used by one thread at a time.
 class SafeArray {
 public:
     SafeArray() = default;
@@ -205,6 +218,8 @@ public:
     SafeArray(std::vector<ArrayBound> bounds, std::vector<Variant> elements);
     // An array of doubles, likewise.
     static SafeArray ofDoubles(std::vector<ArrayBound> bounds, std::vector<double> numbers);
+    // An array of values that are all doubles, held packed.
+    static SafeArray ofNumberValues(std::vector<ArrayBound> bounds, std::vector<double> numbers);
 
     // Variant, or R8 for an array of doubles.
     VarType elementType() const { return elementType_; }
@@ -215,7 +230,7 @@ public:
         return bounds_.at(dimension).lowerBound + static_cast<std::int32_t>(bounds_.at(dimension).count) - 1;
     }
     // How many elements there are, of either kind.
-    std::size_t count() const { return elementType_ == VarType::R8 ? numbers_.size() : elements_.size(); }
+    std::size_t count() const { return holdsNumbers() ? numbers_.size() : elements_.size(); }
 
     // Where the element at the given indices, one per dimension, is stored;
     // nullopt when any index lies outside its bounds or the count of
@@ -237,18 +252,43 @@ public:
 
     // The elements of an array of values (empty for one of doubles), and
     // the numbers of an array of doubles (empty for one of values).
-    std::vector<Variant>& elements() { return elements_; }
-    const std::vector<Variant>& elements() const { return elements_; }
-    std::vector<double>& doubles() { return numbers_; }
-    const std::vector<double>& doubles() const { return numbers_; }
+    std::vector<Variant>& elements() {
+        unpack();
+        return elements_;
+    }
+    const std::vector<Variant>& elements() const {
+        unpack();
+        return elements_;
+    }
+    std::vector<double>& doubles() {
+        unpack();
+        return numbers_;
+    }
+    const std::vector<double>& doubles() const {
+        unpack();
+        return numbers_;
+    }
+    // The numbers of an array of values still held packed; null for any
+    // other array.
+    const std::vector<double>* packedNumbers() const { return packed_ ? &numbers_ : nullptr; }
 
     friend bool operator==(const SafeArray&, const SafeArray&);
 
 private:
+    bool holdsNumbers() const { return elementType_ == VarType::R8 || packed_; }
+    // Makes the values of an array of values held packed.
+    void unpack() const {
+        if (packed_)
+            makeValues();
+    }
+    void makeValues() const;
+
     std::vector<ArrayBound> bounds_;
     VarType elementType_ = VarType::Variant;
-    std::vector<Variant> elements_;
-    std::vector<double> numbers_;
+    // Made from numbers_ when first asked for, hence mutable.
+    mutable std::vector<Variant> elements_;
+    mutable std::vector<double> numbers_;
+    mutable bool packed_ = false;
 };
 
 // Coerces `in` to kind `to` as automation coerces (invariant form for

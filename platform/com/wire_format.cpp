@@ -53,13 +53,6 @@ void Writer::bytes(const void* bytes, std::size_t count) {
     used_ = capacity_ = out_.size();
 }
 
-void Writer::f32(float value) {
-    u32(std::bit_cast<std::uint32_t>(value));
-}
-void Writer::f64(double value) {
-    u64(std::bit_cast<std::uint64_t>(value));
-}
-
 void Writer::guid(const Guid& value) {
     u32(value.data1);
     u16(value.data2);
@@ -76,13 +69,6 @@ void Reader::truncated() {
     throw FrameError("frame ends inside a field");
 }
 
-float Reader::f32() {
-    return std::bit_cast<float>(u32());
-}
-double Reader::f64() {
-    return std::bit_cast<double>(u64());
-}
-
 Guid Reader::guid() {
     Guid value;
     value.data1 = u32();
@@ -90,11 +76,6 @@ Guid Reader::guid() {
     value.data3 = u16();
     std::memcpy(value.data4.data(), take(8), 8);
     return value;
-}
-
-std::span<const std::uint8_t> Reader::stringBytes() {
-    std::size_t units = count(MAX_BODY_BYTES / 2, 2, "string");
-    return {take(units * 2), units * 2};
 }
 
 std::u16string Reader::textOf(std::span<const std::uint8_t> units) {

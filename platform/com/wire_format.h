@@ -3,6 +3,7 @@
 #include "platform/com/guid.h"
 #include "platform/com/hresult.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -64,8 +65,8 @@ public:
     void i16(std::int16_t value) { u16(static_cast<std::uint16_t>(value)); }
     void i32(std::int32_t value) { u32(static_cast<std::uint32_t>(value)); }
     void i64(std::int64_t value) { u64(static_cast<std::uint64_t>(value)); }
-    void f32(float value);
-    void f64(double value);
+    void f32(float value) { u32(std::bit_cast<std::uint32_t>(value)); }
+    void f64(double value) { u64(std::bit_cast<std::uint64_t>(value)); }
     void guid(const Guid& value);
     void string(std::u16string_view text);
 
@@ -119,12 +120,15 @@ public:
     std::int16_t i16() { return static_cast<std::int16_t>(u16()); }
     std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
     std::int64_t i64() { return static_cast<std::int64_t>(u64()); }
-    float f32();
-    double f64();
+    float f32() { return std::bit_cast<float>(u32()); }
+    double f64() { return std::bit_cast<double>(u64()); }
     Guid guid();
     std::u16string string();
     // A string's UTF-16 units as they lie in the body, without copying them.
-    std::span<const std::uint8_t> stringBytes();
+    std::span<const std::uint8_t> stringBytes() {
+        const std::size_t units = count(MAX_BODY_BYTES / 2, 2, "string");
+        return {take(units * 2), units * 2};
+    }
     // The text those units make.
     static std::u16string textOf(std::span<const std::uint8_t> units);
     // A count of items each at least `itemBytes` long, checked against
@@ -140,6 +144,8 @@ public:
     const std::uint8_t* bytes(std::size_t count) { return take(count); }
 
     std::size_t remaining() const { return bytes_.size() - offset_; }
+    // Steps back over the last `count` bytes read.
+    void rewind(std::size_t count) { offset_ -= count; }
     // The body must be used up exactly.
     void expectEnd() const;
 

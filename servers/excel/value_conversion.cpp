@@ -93,34 +93,71 @@ CellValue toCellValue(const com::Variant& given) {
     }
 }
 
+namespace {
+
+// The values of an area whose every cell holds a number, held packed;
+// nullopt for any other area.
+std::optional<com::SafeArray> numbersOf(const Worksheet& sheet, const CellArea& area) {
+    const auto count = static_cast<std::size_t>(area.cellCount());
+    if (sheet.storedCells() < count)
+        return std::nullopt;
+    const auto rows = static_cast<std::size_t>(area.rows());
+    const auto columns = static_cast<std::size_t>(area.columns());
+    std::vector<double> numbers(count);
+    // Row by row: the array is laid out column by column, but the rows a
+    // few at a time write the same few lines of it.
+    for (std::size_t down = 0; down < rows; ++down) {
+        const std::span<const Cell> cells =
+            sheet.rowCells(area.firstRow + static_cast<int>(down), area.firstColumn, area.lastColumn);
+        if (cells.size() != columns)
+            return std::nullopt;
+        double* out = numbers.data() + down;
+        for (const Cell& cell : cells) {
+            if (cell.value.kind() != CellValue::Kind::Number)
+                return std::nullopt;
+            *out = cell.value.number();
+            out += rows;
+        }
+    }
+    return com::SafeArray::ofNumberValues(
+        {{1, static_cast<std::uint32_t>(area.rows())}, {1, static_cast<std::uint32_t>(area.columns())}},
+        std::move(numbers));
+}
+
+} // namespace
+
 com::Variant valuesOf(const Worksheet& sheet, const CellArea& area) {
     if (area.isSingleCell())
         return toVariant(sheet.value(area.first()));
     if (area.cellCount() > maximumCellsAtOnce)
         tooMany(area);
+    if (auto numbers = numbersOf(sheet, area))
+        return com::Variant(std::move(*numbers));
     com::SafeArray array(
         {{1, static_cast<std::uint32_t>(area.rows())}, {1, static_cast<std::uint32_t>(area.columns())}});
-    // The array's first index varies fastest: it is laid out column by
-    // column, and filled a band of rows at a time.
-    auto& elements = array.elements();
+    // Row by row, as numbersOf fills its array.
+    com::Variant* const elements = array.elements().data();
     const auto rows = static_cast<std::size_t>(area.rows());
-    sheet.forEachCellInBands(area, [&](CellPosition at, const Cell& cell) {
-        com::Variant& element = elements[static_cast<std::size_t>(at.row - area.firstRow) +
-                                         static_cast<std::size_t>(at.column - area.firstColumn) * rows];
-        switch (cell.value.kind()) {
-        case CellValue::Kind::Empty:
-            break;
-        case CellValue::Kind::Number:
-            element = com::Variant(cell.value.number());
-            break;
-        case CellValue::Kind::Text:
-            element = com::Variant(cell.value.sharedText());
-            break;
-        default:
-            element = toVariant(cell.value);
-            break;
+    for (std::size_t down = 0; down < rows; ++down) {
+        for (const Cell& cell :
+             sheet.rowCells(area.firstRow + static_cast<int>(down), area.firstColumn, area.lastColumn)) {
+            com::Variant& element =
+                elements[down + static_cast<std::size_t>(cell.column - area.firstColumn) * rows];
+            switch (cell.value.kind()) {
+            case CellValue::Kind::Empty:
+                break;
+            case CellValue::Kind::Number:
+                element = com::Variant(cell.value.number());
+                break;
+            case CellValue::Kind::Text:
+                element = com::Variant(cell.value.sharedText());
+                break;
+            default:
+                element = toVariant(cell.value);
+                break;
+            }
         }
-    });
+    }
     return com::Variant(std::move(array));
 }
 

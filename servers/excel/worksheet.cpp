@@ -49,6 +49,15 @@ const Cell* Worksheet::findCell(CellPosition position) const {
     return cell != cells.end() && cell->column == position.column ? &*cell : nullptr;
 }
 
+std::span<const Cell> Worksheet::rowCells(int row, int firstColumn, int lastColumn) const {
+    if (row < 1 || row > static_cast<int>(rows_.size()))
+        return {};
+    const std::span<const Cell> cells = rows_[static_cast<std::size_t>(row - 1)];
+    const auto first = firstCellFrom(cells, firstColumn);
+    const std::span<const Cell> rest(first, cells.end());
+    return rest.first(static_cast<std::size_t>(firstCellFrom(rest, lastColumn + 1) - rest.begin()));
+}
+
 Cell* Worksheet::findCell(CellPosition position) {
     return const_cast<Cell*>(static_cast<const Worksheet*>(this)->findCell(position));
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,15 +76,12 @@ public:
     CellPosition lastCell() const;
     std::size_t storedCells() const { return storedCells_; }
 
+    // The stored cells of a row from one column to another, left to right.
+    std::span<const Cell> rowCells(int row, int firstColumn, int lastColumn) const;
+
     // Calls visit(position, cell) for the stored cells of the area, row by
     // row and left to right.
     template <class Visit> void forEachCell(const CellArea& area, Visit visit) const;
-
-    // The same cells in bands of a few rows: within a band, down each
-    // column and then the next. Few rows are read at once, and cells
-    // visited one after the other land close together in an array laid out
-    // column by column.
-    template <class Visit> void forEachCellInBands(const CellArea& area, Visit visit) const;
 
     // xlTop, xlCenter, xlBottom, xlJustify or xlDistributed.
     int verticalAlignment(CellPosition position) const;
@@ -143,41 +141,6 @@ template <class Visit> void Worksheet::forEachCell(const CellArea& area, Visit v
         auto cell = firstCellFrom(cells, area.firstColumn);
         for (; cell != cells.end() && cell->column <= area.lastColumn; ++cell)
             visit(CellPosition{row, cell->column}, *cell);
-    }
-}
-
-template <class Visit> void Worksheet::forEachCellInBands(const CellArea& area, Visit visit) const {
-    constexpr int band = 32;
-    const int last = std::min(area.lastRow, static_cast<int>(rows_.size()));
-    std::array<const Cell*, band> next;
-    std::array<const Cell*, band> end;
-    for (int top = std::max(area.firstRow, 1); top <= last; top += band) {
-        const int count = std::min(band, last - top + 1);
-        for (int i = 0; i < count; ++i) {
-            const auto& cells = rows_[static_cast<std::size_t>(top - 1 + i)];
-            auto first = firstCellFrom(cells, area.firstColumn);
-            next[static_cast<std::size_t>(i)] = cells.data() + (first - cells.begin());
-            end[static_cast<std::size_t>(i)] = cells.data() + cells.size();
-        }
-        for (;;) {
-            int column = area.lastColumn + 1;
-            for (int i = 0; i < count; ++i)
-                if (next[static_cast<std::size_t>(i)] != end[static_cast<std::size_t>(i)]) {
-                    // More rows are read at once than the hardware follows by
-                    // itself: ask for each row's cells a few ahead.
-                    __builtin_prefetch(next[static_cast<std::size_t>(i)] + 6);
-                    column = std::min<int>(column, next[static_cast<std::size_t>(i)]->column);
-                }
-            if (column > area.lastColumn)
-                break;
-            for (int i = 0; i < count; ++i) {
-                const Cell*& cell = next[static_cast<std::size_t>(i)];
-                if (cell != end[static_cast<std::size_t>(i)] && cell->column == column) {
-                    visit(CellPosition{top + i, column}, *cell);
-                    ++cell;
-                }
-            }
-        }
     }
 }
 

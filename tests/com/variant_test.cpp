@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -153,6 +154,34 @@ TEST(SafeArray, OfDoublesHoldsNumbersPacked) {
     EXPECT_FALSE(com::Variant(std::move(values)) == value) << "of another kind";
     com::Variant out;
     EXPECT_EQ(com::changeType(value, com::VarType::R8, out), com::DISP_E_TYPEMISMATCH);
+}
+
+TEST(SafeArray, NumberValuesHeldPackedAreValuesToEveryone) {
+    com::Variant value(com::SafeArray::ofNumberValues({{1, 2}, {1, 2}}, {1, 2, 3, 4}));
+    EXPECT_TRUE(value.isArray()) << "an array of values";
+    EXPECT_FALSE(value.isArrayOfDoubles());
+    ASSERT_NE(value.array().packedNumbers(), nullptr);
+    EXPECT_EQ(value.array().count(), 4u);
+    EXPECT_EQ(value.array().valueAt(3), com::Variant(4.0));
+    EXPECT_NE(value.array().packedNumbers(), nullptr) << "reading a value keeps them packed";
+
+    com::SafeArray made({{1, 2}, {1, 2}});
+    for (std::size_t i = 0; i < 4; ++i)
+        made.elements()[i] = com::Variant(static_cast<double>(i + 1));
+    EXPECT_EQ(com::Variant(made), value) << "equal to the same values made one by one";
+    EXPECT_EQ(value, com::Variant(made));
+
+    com::Variant copy = value;
+    const com::Variant* element = std::as_const(copy).array().element({2, 1});
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(*element, com::Variant(2.0));
+    EXPECT_EQ(copy.array().packedNumbers(), nullptr) << "asking for an element makes the values";
+    EXPECT_EQ(copy.array().elements().size(), 4u);
+    EXPECT_TRUE(copy.array().doubles().empty());
+    *copy.array().element({2, 2}) = com::Variant(u"text");
+    EXPECT_EQ(copy.array().valueAt(3), com::Variant(u"text"));
+    EXPECT_EQ(value.array().valueAt(3), com::Variant(4.0)) << "copies are deep";
+    EXPECT_FALSE(copy == value);
 }
 
 TEST(VariantKinds, MissingIsAnErrorValueNotEmpty) {

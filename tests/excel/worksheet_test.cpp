@@ -27,10 +27,10 @@ TEST(Worksheet, UsedAreaRunsFromTheFirstToTheLastStoredCellBlanksIncluded) {
     EXPECT_EQ(sheet.lastCell(), (excel::CellPosition{7, 5}));
 }
 
-// Value2 walks the cells a band of rows at a time; over areas that start
-// and end inside bands and rows, sparse and dense, every element must be
-// the cell at its place and nothing outside the area may appear.
-TEST(Worksheet, ValuesOfAnAreaAreItsCellsColumnByColumnWhateverTheBands) {
+// Value2 of an area, sparse or dense, starting and ending inside rows:
+// every element is the cell at its place, nothing outside the area appears,
+// and an area of numbers alone is held packed.
+TEST(Worksheet, ValuesOfAnAreaAreItsCellsColumnByColumn) {
     Worksheet sheet(u"Sheet1");
     for (int row = 1; row <= 100; ++row)
         for (int column = 1; column <= 12; ++column)
@@ -39,17 +39,36 @@ TEST(Worksheet, ValuesOfAnAreaAreItsCellsColumnByColumnWhateverTheBands) {
                                                   ? CellValue::text(u"t" + com::utf16(std::to_string(row)))
                                                   : CellValue::number(row * 100 + column));
     sheet.setValue({150, 1}, CellValue::boolean(true));
-    for (CellArea area : {CellArea{1, 1, 100, 12}, CellArea{3, 2, 70, 9}, CellArea{31, 5, 33, 5},
-                          CellArea{90, 10, 160, 14}, CellArea{101, 1, 149, 3}}) {
+    // Numbers alone in rows 201 to 240, but for a text, a blank and a
+    // missing cell in the last of them.
+    for (int row = 201; row <= 240; ++row)
+        for (int column = 1; column <= 10; ++column)
+            sheet.setValue({row, column}, CellValue::number(row + column / 16.0));
+    sheet.setValue({240, 8}, CellValue::text(u"last"));
+    sheet.setBlank({240, 9});
+    const struct {
+        CellArea area;
+        bool packed;
+    } cases[] = {
+        {{1, 1, 100, 12}, false},    {{3, 2, 70, 9}, false},     {{31, 5, 33, 5}, false},
+        {{90, 10, 160, 14}, false},  {{101, 1, 149, 3}, false},  {{201, 1, 239, 10}, true},
+        {{202, 3, 240, 7}, true},    {{201, 1, 240, 8}, false},  {{201, 9, 240, 9}, false},
+        {{201, 10, 241, 10}, false}, {{201, 1, 239, 11}, false},
+    };
+    for (const auto& [area, packed] : cases) {
         com::Variant values = excel::valuesOf(sheet, area);
         ASSERT_TRUE(values.isArray());
-        const auto& elements = values.array().elements();
-        ASSERT_EQ(elements.size(), static_cast<std::size_t>(area.rows() * area.columns()));
+        EXPECT_EQ(values.array().packedNumbers() != nullptr, packed)
+            << "rows " << area.firstRow << " to " << area.lastRow;
+        ASSERT_EQ(values.array().count(), static_cast<std::size_t>(area.rows() * area.columns()));
         std::size_t i = 0;
         for (int column = area.firstColumn; column <= area.lastColumn; ++column)
             for (int row = area.firstRow; row <= area.lastRow; ++row, ++i)
-                ASSERT_EQ(elements[i], excel::toVariant(sheet.value({row, column})))
+                ASSERT_EQ(values.array().valueAt(i), excel::toVariant(sheet.value({row, column})))
                     << "row " << row << ", column " << column;
+        EXPECT_EQ(values.array().bounds(),
+                  (std::vector<com::ArrayBound>{{1, static_cast<std::uint32_t>(area.rows())},
+                                                {1, static_cast<std::uint32_t>(area.columns())}}));
     }
 }
 

@@ -208,6 +208,42 @@ TEST(FrameTest, ArraysOfDoublesAndLongRunsOfBlanksComeBackWhole) {
     EXPECT_THROW(decodeBody(header, std::span(frame).subspan(HEADER_BYTES), objects), FrameError);
 }
 
+// An array of values held packed travels as the same values made one by
+// one would, and an array of values that are all numbers arrives packed.
+TEST(FrameTest, NumberValuesHeldPackedTravelAsTheValuesTheyStandFor) {
+    NumberedObjects objects;
+    const std::vector<double> numbers = {1.5, -2, 0, 1e300, -0.0, 7};
+    std::vector<Variant> made;
+    for (double number : numbers)
+        made.emplace_back(number);
+    InvokeReply packed;
+    packed.result = Variant(SafeArray::ofNumberValues({{1, 3}, {0, 2}}, numbers));
+    InvokeReply oneByOne;
+    oneByOne.result = Variant(SafeArray({{1, 3}, {0, 2}}, made));
+    EXPECT_EQ(encodeFrame(packed, 1, objects), encodeFrame(oneByOne, 1, objects));
+    EXPECT_EQ(checkTravels(packed.result), S_OK);
+
+    for (const InvokeReply* sent : {&packed, &oneByOne}) {
+        const Variant arrived = std::get<InvokeReply>(roundTrip(*sent, objects)).result;
+        ASSERT_TRUE(arrived.isArray());
+        const std::vector<double>* held = arrived.array().packedNumbers();
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(std::memcmp(held->data(), numbers.data(), numbers.size() * sizeof(double)), 0);
+        EXPECT_EQ(arrived, oneByOne.result);
+    }
+
+    const std::vector<Variant> cases = {
+        Variant(SafeArray::ofNumberValues({{1, 1}}, {4})),
+        Variant(SafeArray::ofNumberValues({{1, 0}}, {})),
+        arrayOf({Variant(u"head"), Variant(SafeArray::ofNumberValues({{0, 2}}, {1, 2}))}),
+    };
+    for (const auto& value : cases) {
+        InvokeReply answer;
+        answer.result = value;
+        EXPECT_EQ(std::get<InvokeReply>(roundTrip(answer, objects)).result, value) << value.array().count();
+    }
+}
+
 // The count of a run is checked against the array it is in and against the
 // frame that carries it.
 TEST(FrameTest, ARunOfElementsThatItsArrayOrItsFrameCannotHoldIsRefused) {
