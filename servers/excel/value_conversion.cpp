@@ -4,6 +4,7 @@
 #include "platform/typelib/excel_library.h"
 #include "servers/excel/objects.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -103,6 +104,11 @@ std::optional<com::SafeArray> numbersOf(const Worksheet& sheet, const CellArea& 
         return std::nullopt;
     const auto rows = static_cast<std::size_t>(area.rows());
     const auto columns = static_cast<std::size_t>(area.columns());
+    auto isNumber = [](const Cell& cell) { return cell.value.kind() == CellValue::Kind::Number; };
+    // A first row of something else costs no array.
+    const std::span<const Cell> first = sheet.rowCells(area.firstRow, area.firstColumn, area.lastColumn);
+    if (first.size() != columns || !std::all_of(first.begin(), first.end(), isNumber))
+        return std::nullopt;
     std::vector<double> numbers(count);
     // Row by row: the array is laid out column by column, but the rows a
     // few at a time write the same few lines of it.
@@ -113,7 +119,7 @@ std::optional<com::SafeArray> numbersOf(const Worksheet& sheet, const CellArea& 
             return std::nullopt;
         double* out = numbers.data() + down;
         for (const Cell& cell : cells) {
-            if (cell.value.kind() != CellValue::Kind::Number)
+            if (!isNumber(cell))
                 return std::nullopt;
             *out = cell.value.number();
             out += rows;

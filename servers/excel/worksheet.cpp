@@ -52,10 +52,13 @@ const Cell* Worksheet::findCell(CellPosition position) const {
 std::span<const Cell> Worksheet::rowCells(int row, int firstColumn, int lastColumn) const {
     if (row < 1 || row > static_cast<int>(rows_.size()))
         return {};
-    const std::span<const Cell> cells = rows_[static_cast<std::size_t>(row - 1)];
-    const auto first = firstCellFrom(cells, firstColumn);
-    const std::span<const Cell> rest(first, cells.end());
-    return rest.first(static_cast<std::size_t>(firstCellFrom(rest, lastColumn + 1) - rest.begin()));
+    std::span<const Cell> cells = rows_[static_cast<std::size_t>(row - 1)];
+    // Mostly the row lies within the columns asked for: then no search.
+    if (!cells.empty() && cells.front().column < firstColumn)
+        cells = std::span(firstCellFrom(cells, firstColumn), cells.end());
+    if (!cells.empty() && cells.back().column > lastColumn)
+        cells = std::span(cells.begin(), firstCellFrom(cells, lastColumn + 1));
+    return cells;
 }
 
 Cell* Worksheet::findCell(CellPosition position) {
