@@ -136,12 +136,9 @@ private:
 
 template <class Visit> void Worksheet::forEachCell(const CellArea& area, Visit visit) const {
     int last = std::min(area.lastRow, static_cast<int>(rows_.size()));
-    for (int row = std::max(area.firstRow, 1); row <= last; ++row) {
-        const auto& cells = rows_[static_cast<std::size_t>(row - 1)];
-        auto cell = firstCellFrom(cells, area.firstColumn);
-        for (; cell != cells.end() && cell->column <= area.lastColumn; ++cell)
-            visit(CellPosition{row, cell->column}, *cell);
-    }
+    for (int row = std::max(area.firstRow, 1); row <= last; ++row)
+        for (const Cell& cell : rowCells(row, area.firstColumn, area.lastColumn))
+            visit(CellPosition{row, cell.column}, cell);
 }
 
 template <class Visit> void Worksheet::forEachCellToChange(const CellArea& area, Visit visit) {
