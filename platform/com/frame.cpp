@@ -24,6 +24,12 @@ constexpr std::uint16_t ARRAY_OF_DOUBLES = static_cast<std::uint16_t>(VarType::A
 constexpr std::uint16_t RUN_OF_DOUBLES = 0x7FF0;
 constexpr std::uint16_t RUN_OF_EMPTY = 0x7FF1;
 constexpr std::size_t SHORTEST_RUN = 2;
+// An array of values held packed, of several kinds, travels whole as this
+// tag in place of its elements: a u32 count of texts and the texts, then
+// every element's kind as a byte, then every element's word (see
+// PackedValues). A sheet's values then cross as three copies, whatever
+// their kinds.
+constexpr std::uint16_t PACKED_VALUES = 0x7FF2;
 
 class Encoder {
 public:
@@ -102,7 +108,7 @@ public:
         // Most arrays of values are of numbers: room for ten bytes an element
         // (a kind and a double) at once. Numbers held packed are copied in
         // one piece below.
-        const std::vector<double>* packed = array.packedNumbers();
+        const PackedValues* packed = array.packedValues();
         writer_.reserve((value.isArrayOfDoubles() || packed ? 6 : array.count() * 10) +
                         8 * array.dimensions() + 1);
         writer_.u8(static_cast<std::uint8_t>(array.dimensions()));
@@ -116,7 +122,7 @@ public:
             return;
         }
         if (packed) {
-            numberValues(*packed);
+            packedValues(*packed);
             return;
         }
         elements(array.elements(), depth + 1);
@@ -164,18 +170,27 @@ private:
         }
     }
 
-    // The numbers of an array of values held packed: one run, or a single
-    // number, as the values they stand for would be written.
-    void numberValues(const std::vector<double>& numbers) {
-        if (numbers.size() == 1) {
-            element(Variant(numbers.front()), 0);
+    // An array of values held packed: numbers alone as one run, as the
+    // values they stand for would be written; values of several kinds as
+    // they are held. An array of one element is written as that element.
+    void packedValues(const PackedValues& values) {
+        const std::size_t count = values.words.size();
+        if (count < SHORTEST_RUN) {
+            for (std::size_t i = 0; i < count; ++i)
+                element(values.valueAt(i), 0);
             return;
         }
-        if (numbers.empty())
-            return;
-        writer_.u16(RUN_OF_DOUBLES);
-        writer_.u32(static_cast<std::uint32_t>(numbers.size()));
-        writer_.bytes(numbers.data(), numbers.size() * sizeof(double));
+        if (values.kinds.empty()) {
+            writer_.u16(RUN_OF_DOUBLES);
+            writer_.u32(static_cast<std::uint32_t>(count));
+        } else {
+            writer_.u16(PACKED_VALUES);
+            writer_.u32(static_cast<std::uint32_t>(values.texts.size()));
+            for (const SharedText& text : values.texts)
+                writer_.string(text.text());
+            writer_.bytes(values.kinds.data(), count);
+        }
+        writer_.bytes(values.words.data(), count * sizeof(std::uint64_t));
     }
 
     void elements(std::span<const Variant> elements, std::size_t depth) {
@@ -371,13 +386,17 @@ public:
         if (count == 0)
             return Variant(SafeArray(std::move(bounds), std::move(elements)));
         std::uint16_t first = reader_.u16();
+        if (first == PACKED_VALUES)
+            return Variant(SafeArray::ofPackedValues(std::move(bounds), packedValues(count)));
         if (first == RUN_OF_DOUBLES && reader_.remaining() >= 4) {
             // Numbers alone, in one run: kept packed, as they were sent.
             std::size_t run = runLength(count, sizeof(double));
             if (run == count) {
-                std::vector<double> numbers(count);
-                std::memcpy(numbers.data(), reader_.bytes(count * sizeof(double)), count * sizeof(double));
-                return Variant(SafeArray::ofNumberValues(std::move(bounds), std::move(numbers)));
+                PackedValues numbers;
+                numbers.words.resize(count);
+                std::memcpy(numbers.words.data(), reader_.bytes(count * sizeof(double)),
+                            count * sizeof(double));
+                return Variant(SafeArray::ofPackedValues(std::move(bounds), std::move(numbers)));
             }
             reader_.rewind(4);
         }
@@ -387,6 +406,39 @@ public:
         elements.reserve(std::min<std::size_t>(count, reader_.remaining() / 2 + 1));
         appendElements(elements, first, count, depth + 1);
         return Variant(SafeArray(std::move(bounds), std::move(elements)));
+    }
+
+    // The `count` values of an array held packed; every kind and word is
+    // checked as a value of that kind would be.
+    PackedValues packedValues(std::size_t count) {
+        if (count < SHORTEST_RUN)
+            throw FrameError("packed values for an array of " + std::to_string(count) + " elements");
+        PackedValues values;
+        const std::size_t texts = reader_.count(count, 4, "packed values' texts");
+        values.texts.reserve(texts);
+        for (std::size_t i = 0; i < texts; ++i)
+            values.texts.emplace_back(Reader::textOf(reader_.stringBytes()));
+        if (std::uint64_t{count} * (1 + sizeof(std::uint64_t)) > reader_.remaining())
+            throw FrameError("frame too short for its packed values");
+        const std::uint8_t* kinds = reader_.bytes(count);
+        values.kinds.assign(kinds, kinds + count);
+        values.words.resize(count);
+        std::memcpy(values.words.data(), reader_.bytes(count * sizeof(std::uint64_t)),
+                    count * sizeof(std::uint64_t));
+        // Checked without a branch for each element: their kinds are mixed.
+        bool fits = true;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint8_t kind = values.kinds[i];
+            const std::uint64_t word = values.words[i];
+            fits &= (kind == static_cast<std::uint8_t>(VarType::R8)) |
+                    ((kind == static_cast<std::uint8_t>(VarType::Empty)) & (word == 0)) |
+                    ((kind == static_cast<std::uint8_t>(VarType::BStr)) & (word < texts)) |
+                    ((kind == static_cast<std::uint8_t>(VarType::Bool)) & (word <= 1)) |
+                    ((kind == static_cast<std::uint8_t>(VarType::Error)) & (word <= UINT32_MAX));
+        }
+        if (!fits)
+            throw FrameError("a packed value of a kind that cannot be packed, or that does not fit its kind");
+        return values;
     }
 
     HRESULT status() { return reader_.i32(); }
@@ -757,7 +809,7 @@ HRESULT checkValue(const Variant& value, std::size_t depth) {
     }
     if (!value.holdsArray() || depth >= MAX_NESTING || value.array().dimensions() > MAX_DIMENSIONS)
         return DISP_E_BADVARTYPE;
-    if (value.array().packedNumbers())
+    if (value.array().packedValues())
         return S_OK;
     for (const auto& element : value.array().elements())
         if (HRESULT hr = checkValue(element, depth + 1); failed(hr))

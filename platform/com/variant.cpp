@@ -4,8 +4,10 @@
 #include "platform/com/number_text.h"
 #include "platform/com/text.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace com {
@@ -194,19 +196,63 @@ SafeArray SafeArray::ofDoubles(std::vector<ArrayBound> bounds, std::vector<doubl
     return array;
 }
 
-SafeArray SafeArray::ofNumberValues(std::vector<ArrayBound> bounds, std::vector<double> numbers) {
-    SafeArray array = ofDoubles(std::move(bounds), std::move(numbers));
-    array.elementType_ = VarType::Variant;
-    array.packed_ = true;
+SafeArray SafeArray::ofPackedValues(std::vector<ArrayBound> bounds, PackedValues values) {
+    SafeArray array;
+    array.bounds_ = std::move(bounds);
+    const std::size_t count = elementCount(array.bounds_);
+    values.words.resize(count);
+    if (!values.kinds.empty())
+        values.kinds.resize(count, static_cast<std::uint8_t>(VarType::Empty));
+    array.packed_ = std::make_unique<PackedValues>(std::move(values));
     return array;
 }
 
+SafeArray SafeArray::ofNumberValues(std::vector<ArrayBound> bounds, const std::vector<double>& numbers) {
+    PackedValues values;
+    values.words.resize(numbers.size());
+    std::memcpy(values.words.data(), numbers.data(), numbers.size() * sizeof(double));
+    return ofPackedValues(std::move(bounds), std::move(values));
+}
+
+SafeArray::SafeArray(const SafeArray& other)
+    : bounds_(other.bounds_), elementType_(other.elementType_), elements_(other.elements_),
+      numbers_(other.numbers_),
+      packed_(other.packed_ ? std::make_unique<PackedValues>(*other.packed_) : nullptr) {}
+
+SafeArray& SafeArray::operator=(const SafeArray& other) {
+    if (this != &other)
+        *this = SafeArray(other);
+    return *this;
+}
+
+Variant PackedValues::valueAt(std::size_t i) const {
+    const std::uint64_t word = words.at(i);
+    switch (kinds.empty() ? static_cast<std::uint8_t>(VarType::R8) : kinds.at(i)) {
+    case static_cast<std::uint8_t>(VarType::R8):
+        return Variant(std::bit_cast<double>(word));
+    case static_cast<std::uint8_t>(VarType::BStr):
+        return Variant(texts.at(word));
+    case static_cast<std::uint8_t>(VarType::Bool):
+        return Variant(word != 0);
+    case static_cast<std::uint8_t>(VarType::Error):
+        return Variant::fromError(static_cast<HRESULT>(static_cast<std::uint32_t>(word)));
+    default:
+        return Variant();
+    }
+}
+
 void SafeArray::makeValues() const {
-    elements_.reserve(numbers_.size());
-    for (double number : numbers_)
-        elements_.emplace_back(number);
-    std::vector<double>().swap(numbers_);
-    packed_ = false;
+    const PackedValues& values = *packed_;
+    elements_.clear();
+    elements_.reserve(values.words.size());
+    if (values.kinds.empty()) {
+        for (std::uint64_t word : values.words)
+            elements_.emplace_back(std::bit_cast<double>(word));
+    } else {
+        for (std::size_t i = 0; i < values.words.size(); ++i)
+            elements_.push_back(values.valueAt(i));
+    }
+    packed_.reset();
 }
 
 std::optional<std::size_t> SafeArray::offsetOf(std::span<const std::int32_t> indices) const {
@@ -225,7 +271,9 @@ std::optional<std::size_t> SafeArray::offsetOf(std::span<const std::int32_t> ind
 }
 
 Variant SafeArray::valueAt(std::size_t offset) const {
-    return holdsNumbers() ? Variant(numbers_.at(offset)) : elements_.at(offset);
+    if (packed_)
+        return packed_->valueAt(offset);
+    return elementType_ == VarType::R8 ? Variant(numbers_.at(offset)) : elements_.at(offset);
 }
 
 const Variant* SafeArray::element(std::span<const std::int32_t> indices) const {
@@ -243,7 +291,7 @@ Variant* SafeArray::element(std::span<const std::int32_t> indices) {
 bool operator==(const SafeArray& left, const SafeArray& right) {
     if (left.elementType_ != right.elementType_ || left.bounds_ != right.bounds_)
         return false;
-    if (left.packed_ == right.packed_)
+    if (!left.packed_ && !right.packed_)
         return left.elements_ == right.elements_ && left.numbers_ == right.numbers_;
     // The same values, one array holding them packed and the other not.
     for (std::size_t i = 0; i < left.count(); ++i)

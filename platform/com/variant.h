@@ -198,17 +198,38 @@ struct ArrayBound {
     friend bool operator==(const ArrayBound&, const ArrayBound&) = default;
 };
 
+// The values of an array held packed: a kind and a word of eight bytes
+// each, and the texts they refer to. The kinds are those a sheet hands
+// out: Empty (word 0), R8 (the number's bits), BStr (the index of its
+// text), Bool (1 or 0) and Error (the code). Without kinds, every element
+// is an R8.
+struct PackedValues {
+    std::vector<std::uint8_t> kinds;
+    std::vector<std::uint64_t> words;
+    std::vector<SharedText> texts;
+
+    static bool isPackedKind(std::uint8_t kind) {
+        return kind == static_cast<std::uint8_t>(VarType::Empty) ||
+               kind == static_cast<std::uint8_t>(VarType::R8) ||
+               kind == static_cast<std::uint8_t>(VarType::BStr) ||
+               kind == static_cast<std::uint8_t>(VarType::Bool) ||
+               kind == static_cast<std::uint8_t>(VarType::Error);
+    }
+    // The value of element `i`.
+    Variant valueAt(std::size_t i) const;
+};
+
 // An n-dimensional array, each dimension with its own lower bound, of
 // values (the usual kind) or of plain doubles (numbers held packed, eight
 // bytes each, as a server hands out a matrix of numbers). Elements are
 // stored with the first index varying fastest.
 //
-// An array of values made of numbers alone may be held packed as well, as
-// doubles, until its elements are first asked for as values: then they are
-// made once. It is still an array of values to everyone using it; a server
-// handing out a matrix of numbers and a client reading it through valueAt
-// never make a value for each number. Like the values it holds, an array is
-// used by one thread at a time.
+// An array of values may be held packed as well, until its elements are
+// first asked for as values: then they are made once. It is still an array
+// of values to everyone using it; a server handing out a sheet's values and
+// a client reading them through valueAt never make a value for each
+// element. Like the values it holds, an array is used by one thread at a
+// time.
 class SafeArray {
 public:
     SafeArray() = default;
@@ -218,8 +239,11 @@ public:
     SafeArray(std::vector<ArrayBound> bounds, std::vector<Variant> elements);
     // An array of doubles, likewise.
     static SafeArray ofDoubles(std::vector<ArrayBound> bounds, std::vector<double> numbers);
+    // An array of values held packed, likewise; the kinds must be of
+    // PackedValues' and the words fit them.
+    static SafeArray ofPackedValues(std::vector<ArrayBound> bounds, PackedValues values);
     // An array of values that are all doubles, held packed.
-    static SafeArray ofNumberValues(std::vector<ArrayBound> bounds, std::vector<double> numbers);
+    static SafeArray ofNumberValues(std::vector<ArrayBound> bounds, const std::vector<double>& numbers);
 
     // Variant, or R8 for an array of doubles.
     VarType elementType() const { return elementType_; }
@@ -230,7 +254,11 @@ public:
         return bounds_.at(dimension).lowerBound + static_cast<std::int32_t>(bounds_.at(dimension).count) - 1;
     }
     // How many elements there are, of either kind.
-    std::size_t count() const { return holdsNumbers() ? numbers_.size() : elements_.size(); }
+    std::size_t count() const {
+        return packed_                       ? packed_->words.size()
+               : elementType_ == VarType::R8 ? numbers_.size()
+                                             : elements_.size();
+    }
 
     // Where the element at the given indices, one per dimension, is stored;
     // nullopt when any index lies outside its bounds or the count of
@@ -260,22 +288,21 @@ public:
         unpack();
         return elements_;
     }
-    std::vector<double>& doubles() {
-        unpack();
-        return numbers_;
-    }
-    const std::vector<double>& doubles() const {
-        unpack();
-        return numbers_;
-    }
-    // The numbers of an array of values still held packed; null for any
+    std::vector<double>& doubles() { return numbers_; }
+    const std::vector<double>& doubles() const { return numbers_; }
+    // The values of an array of values still held packed; null for any
     // other array.
-    const std::vector<double>* packedNumbers() const { return packed_ ? &numbers_ : nullptr; }
+    const PackedValues* packedValues() const { return packed_.get(); }
+
+    SafeArray(const SafeArray& other);
+    SafeArray& operator=(const SafeArray& other);
+    SafeArray(SafeArray&&) noexcept = default;
+    SafeArray& operator=(SafeArray&&) noexcept = default;
+    ~SafeArray() = default;
 
     friend bool operator==(const SafeArray&, const SafeArray&);
 
 private:
-    bool holdsNumbers() const { return elementType_ == VarType::R8 || packed_; }
     // Makes the values of an array of values held packed.
     void unpack() const {
         if (packed_)
@@ -285,10 +312,10 @@ private:
 
     std::vector<ArrayBound> bounds_;
     VarType elementType_ = VarType::Variant;
-    // Made from numbers_ when first asked for, hence mutable.
+    // Made from packed_ when first asked for, hence mutable.
     mutable std::vector<Variant> elements_;
-    mutable std::vector<double> numbers_;
-    mutable bool packed_ = false;
+    std::vector<double> numbers_;
+    mutable std::unique_ptr<PackedValues> packed_;
 };
 
 // Coerces `in` to kind `to` as automation coerces (invariant form for

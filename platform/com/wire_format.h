@@ -18,7 +18,7 @@ namespace com::wire {
 //   u32 body length | u16 version | u16 kind | u32 call id
 // and its body follows. Anything a peer sends is checked against these
 // bounds before it is believed.
-inline constexpr std::uint16_t VERSION = 2;
+inline constexpr std::uint16_t VERSION = 3;
 inline constexpr std::size_t HEADER_BYTES = 12;
 inline constexpr std::uint32_t MAX_BODY_BYTES = 64u << 20;
 inline constexpr std::size_t MAX_NESTING = 16;

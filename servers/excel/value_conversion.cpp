@@ -4,7 +4,10 @@
 #include "platform/typelib/excel_library.h"
 #include "servers/excel/objects.h"
 
-#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -96,38 +99,95 @@ CellValue toCellValue(const com::Variant& given) {
 
 namespace {
 
-// The values of an area whose every cell holds a number, held packed;
-// nullopt for any other area.
-std::optional<com::SafeArray> numbersOf(const Worksheet& sheet, const CellArea& area) {
-    const auto count = static_cast<std::size_t>(area.cellCount());
-    if (sheet.storedCells() < count)
-        return std::nullopt;
+// The index of each text in the texts of packed values, each text added
+// once: cells that show one text share it, so they are told apart by where
+// it is held. A small direct-mapped table; a text that loses its slot is
+// added again, which costs room, not correctness.
+class TextIndex {
+public:
+    explicit TextIndex(std::vector<com::SharedText>& texts) : texts_(texts) {}
+    std::uint64_t indexOf(const com::SharedText& text) {
+        const std::u16string* held = &text.text();
+        Slot& slot = slots_[(reinterpret_cast<std::uintptr_t>(held) >> 4) % slots_.size()];
+        if (slot.held != held) {
+            slot.held = held;
+            slot.index = texts_.size();
+            texts_.push_back(text);
+        }
+        return slot.index;
+    }
+
+private:
+    struct Slot {
+        const std::u16string* held = nullptr;
+        std::uint64_t index = 0;
+    };
+    std::vector<com::SharedText>& texts_;
+    std::array<Slot, 256> slots_{};
+};
+
+constexpr auto packedKind(com::VarType type) {
+    return static_cast<std::uint8_t>(type);
+}
+
+// The values of an area held packed: a kind and a word for each cell,
+// column by column, without a value made for each. The cells are read row
+// by row; the rows a few at a time write the same few lines of the arrays.
+com::SafeArray packedValuesOf(const Worksheet& sheet, const CellArea& area) {
     const auto rows = static_cast<std::size_t>(area.rows());
     const auto columns = static_cast<std::size_t>(area.columns());
-    auto isNumber = [](const Cell& cell) { return cell.value.kind() == CellValue::Kind::Number; };
-    // A first row of something else costs no array.
-    const std::span<const Cell> first = sheet.rowCells(area.firstRow, area.firstColumn, area.lastColumn);
-    if (first.size() != columns || !std::all_of(first.begin(), first.end(), isNumber))
-        return std::nullopt;
-    std::vector<double> numbers(count);
-    // Row by row: the array is laid out column by column, but the rows a
-    // few at a time write the same few lines of it.
-    for (std::size_t down = 0; down < rows; ++down) {
-        const std::span<const Cell> cells =
-            sheet.rowCells(area.firstRow + static_cast<int>(down), area.firstColumn, area.lastColumn);
-        if (cells.size() != columns)
-            return std::nullopt;
-        double* out = numbers.data() + down;
-        for (const Cell& cell : cells) {
-            if (!isNumber(cell))
-                return std::nullopt;
-            *out = cell.value.number();
-            out += rows;
+    com::PackedValues values;
+    values.words.resize(rows * columns);
+    auto cellsOf = [&](std::size_t down) {
+        return sheet.rowCells(area.firstRow + static_cast<int>(down), area.firstColumn, area.lastColumn);
+    };
+    // While every row is full of numbers, no kinds are needed.
+    std::size_t down = 0;
+    for (bool numbers = true; numbers && down < rows; down += numbers ? 1 : 0) {
+        const std::span<const Cell> cells = cellsOf(down);
+        numbers = cells.size() == columns;
+        std::uint64_t* word = values.words.data() + down;
+        for (std::size_t i = 0; numbers && i < cells.size(); ++i, word += rows) {
+            numbers = cells[i].value.kind() == CellValue::Kind::Number;
+            *word = std::bit_cast<std::uint64_t>(cells[i].value.number());
         }
     }
-    return com::SafeArray::ofNumberValues(
+    if (down < rows) {
+        values.kinds.resize(rows * columns, packedKind(com::VarType::Empty));
+        for (std::size_t column = 0; column < columns; ++column)
+            std::memset(values.kinds.data() + column * rows, packedKind(com::VarType::R8), down);
+        TextIndex texts(values.texts);
+        for (; down < rows; ++down) {
+            for (const Cell& cell : cellsOf(down)) {
+                const std::size_t at = down + static_cast<std::size_t>(cell.column - area.firstColumn) * rows;
+                std::uint8_t& kind = values.kinds[at];
+                std::uint64_t& word = values.words[at];
+                switch (cell.value.kind()) {
+                case CellValue::Kind::Empty:
+                    break;
+                case CellValue::Kind::Number:
+                    kind = packedKind(com::VarType::R8);
+                    word = std::bit_cast<std::uint64_t>(cell.value.number());
+                    break;
+                case CellValue::Kind::Text:
+                    kind = packedKind(com::VarType::BStr);
+                    word = texts.indexOf(cell.value.sharedText());
+                    break;
+                case CellValue::Kind::Boolean:
+                    kind = packedKind(com::VarType::Bool);
+                    word = cell.value.boolean() ? 1 : 0;
+                    break;
+                case CellValue::Kind::Error:
+                    kind = packedKind(com::VarType::Error);
+                    word = errorValueBase + static_cast<unsigned>(errorNumber(cell.value.error()));
+                    break;
+                }
+            }
+        }
+    }
+    return com::SafeArray::ofPackedValues(
         {{1, static_cast<std::uint32_t>(area.rows())}, {1, static_cast<std::uint32_t>(area.columns())}},
-        std::move(numbers));
+        std::move(values));
 }
 
 } // namespace
@@ -137,34 +197,7 @@ com::Variant valuesOf(const Worksheet& sheet, const CellArea& area) {
         return toVariant(sheet.value(area.first()));
     if (area.cellCount() > maximumCellsAtOnce)
         tooMany(area);
-    if (auto numbers = numbersOf(sheet, area))
-        return com::Variant(std::move(*numbers));
-    com::SafeArray array(
-        {{1, static_cast<std::uint32_t>(area.rows())}, {1, static_cast<std::uint32_t>(area.columns())}});
-    // Row by row, as numbersOf fills its array.
-    com::Variant* const elements = array.elements().data();
-    const auto rows = static_cast<std::size_t>(area.rows());
-    for (std::size_t down = 0; down < rows; ++down) {
-        for (const Cell& cell :
-             sheet.rowCells(area.firstRow + static_cast<int>(down), area.firstColumn, area.lastColumn)) {
-            com::Variant& element =
-                elements[down + static_cast<std::size_t>(cell.column - area.firstColumn) * rows];
-            switch (cell.value.kind()) {
-            case CellValue::Kind::Empty:
-                break;
-            case CellValue::Kind::Number:
-                element = com::Variant(cell.value.number());
-                break;
-            case CellValue::Kind::Text:
-                element = com::Variant(cell.value.sharedText());
-                break;
-            default:
-                element = toVariant(cell.value);
-                break;
-            }
-        }
-    }
-    return com::Variant(std::move(array));
+    return com::Variant(packedValuesOf(sheet, area));
 }
 
 void assignValues(Worksheet& sheet, const CellArea& area, const com::Variant& given) {

@@ -1,6 +1,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/variant.h"
 
+#include <bit>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <utility>
@@ -156,32 +157,49 @@ TEST(SafeArray, OfDoublesHoldsNumbersPacked) {
     EXPECT_EQ(com::changeType(value, com::VarType::R8, out), com::DISP_E_TYPEMISMATCH);
 }
 
-TEST(SafeArray, NumberValuesHeldPackedAreValuesToEveryone) {
-    com::Variant value(com::SafeArray::ofNumberValues({{1, 2}, {1, 2}}, {1, 2, 3, 4}));
-    EXPECT_TRUE(value.isArray()) << "an array of values";
-    EXPECT_FALSE(value.isArrayOfDoubles());
-    ASSERT_NE(value.array().packedNumbers(), nullptr);
-    EXPECT_EQ(value.array().count(), 4u);
-    EXPECT_EQ(value.array().valueAt(3), com::Variant(4.0));
-    EXPECT_NE(value.array().packedNumbers(), nullptr) << "reading a value keeps them packed";
+// Values held packed, of every kind they can be and of numbers alone, are
+// values to everyone, and are made once asked for as values.
+TEST(SafeArray, ValuesHeldPackedAreValuesToEveryone) {
+    auto kind = [](com::VarType type) { return static_cast<std::uint8_t>(type); };
+    com::PackedValues several;
+    several.kinds = {kind(com::VarType::R8),    kind(com::VarType::BStr),  kind(com::VarType::Bool),
+                     kind(com::VarType::Error), kind(com::VarType::Empty), kind(com::VarType::BStr)};
+    several.words = {std::bit_cast<std::uint64_t>(1.5), 0, 1, 0x800A07FAu, 0, 1};
+    several.texts = {com::SharedText(u"a"), com::SharedText(u"b")};
+    const std::vector<com::Variant> severalMade = {com::Variant(1.5),  com::Variant(u"a"),
+                                                   com::Variant(true), com::Variant::fromError(0x800A07FAu),
+                                                   com::Variant(),     com::Variant(u"b")};
+    const struct {
+        com::SafeArray packed;
+        std::vector<com::Variant> made;
+    } cases[] = {
+        {com::SafeArray::ofPackedValues({{1, 3}, {1, 2}}, several), severalMade},
+        {com::SafeArray::ofNumberValues({{1, 2}, {1, 2}}, {1, 2, 3, 4}),
+         {com::Variant(1.0), com::Variant(2.0), com::Variant(3.0), com::Variant(4.0)}},
+    };
+    for (const auto& [packed, made] : cases) {
+        const com::Variant value(packed);
+        EXPECT_TRUE(value.isArray()) << "an array of values";
+        EXPECT_FALSE(value.isArrayOfDoubles());
+        ASSERT_EQ(value.array().count(), made.size());
+        for (std::size_t i = 0; i < made.size(); ++i)
+            EXPECT_EQ(value.array().valueAt(i), made[i]) << i;
+        EXPECT_NE(value.array().packedValues(), nullptr) << "reading values keeps them packed";
+        const com::Variant oneByOne(com::SafeArray(value.array().bounds(), made));
+        EXPECT_EQ(value, oneByOne) << "equal to the same values made one by one";
+        EXPECT_EQ(oneByOne, value);
 
-    com::SafeArray made({{1, 2}, {1, 2}});
-    for (std::size_t i = 0; i < 4; ++i)
-        made.elements()[i] = com::Variant(static_cast<double>(i + 1));
-    EXPECT_EQ(com::Variant(made), value) << "equal to the same values made one by one";
-    EXPECT_EQ(value, com::Variant(made));
-
-    com::Variant copy = value;
-    const com::Variant* element = std::as_const(copy).array().element({2, 1});
-    ASSERT_NE(element, nullptr);
-    EXPECT_EQ(*element, com::Variant(2.0));
-    EXPECT_EQ(copy.array().packedNumbers(), nullptr) << "asking for an element makes the values";
-    EXPECT_EQ(copy.array().elements().size(), 4u);
-    EXPECT_TRUE(copy.array().doubles().empty());
-    *copy.array().element({2, 2}) = com::Variant(u"text");
-    EXPECT_EQ(copy.array().valueAt(3), com::Variant(u"text"));
-    EXPECT_EQ(value.array().valueAt(3), com::Variant(4.0)) << "copies are deep";
-    EXPECT_FALSE(copy == value);
+        com::Variant copy = value;
+        const com::Variant* element = std::as_const(copy).array().element({2, 1});
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(*element, made[1]);
+        EXPECT_EQ(copy.array().packedValues(), nullptr) << "asking for an element makes the values";
+        EXPECT_EQ(copy.array().elements(), made);
+        *copy.array().element({1, 2}) = com::Variant(u"changed");
+        EXPECT_EQ(copy.array().valueAt(made.size() / 2), com::Variant(u"changed"));
+        EXPECT_EQ(value.array().valueAt(made.size() / 2), made[made.size() / 2]) << "copies are deep";
+        EXPECT_FALSE(copy == value);
+    }
 }
 
 TEST(VariantKinds, MissingIsAnErrorValueNotEmpty) {

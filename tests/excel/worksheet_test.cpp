@@ -28,8 +28,8 @@ TEST(Worksheet, UsedAreaRunsFromTheFirstToTheLastStoredCellBlanksIncluded) {
 }
 
 // Value2 of an area, sparse or dense, starting and ending inside rows:
-// every element is the cell at its place, nothing outside the area appears,
-// and an area of numbers alone is held packed.
+// every element is the cell at its place and nothing outside the area
+// appears. The values are held packed, without kinds for numbers alone.
 TEST(Worksheet, ValuesOfAnAreaAreItsCellsColumnByColumn) {
     Worksheet sheet(u"Sheet1");
     for (int row = 1; row <= 100; ++row)
@@ -39,6 +39,8 @@ TEST(Worksheet, ValuesOfAnAreaAreItsCellsColumnByColumn) {
                                                   ? CellValue::text(u"t" + com::utf16(std::to_string(row)))
                                                   : CellValue::number(row * 100 + column));
     sheet.setValue({150, 1}, CellValue::boolean(true));
+    sheet.setValue({150, 2}, CellValue::error(excel::CellError::NotAvailable));
+    sheet.setValue({150, 3}, CellValue::text(u""));
     // Numbers alone in rows 201 to 240, but for a text, a blank and a
     // missing cell in the last of them.
     for (int row = 201; row <= 240; ++row)
@@ -48,17 +50,18 @@ TEST(Worksheet, ValuesOfAnAreaAreItsCellsColumnByColumn) {
     sheet.setBlank({240, 9});
     const struct {
         CellArea area;
-        bool packed;
+        bool numbersAlone;
     } cases[] = {
         {{1, 1, 100, 12}, false},    {{3, 2, 70, 9}, false},     {{31, 5, 33, 5}, false},
         {{90, 10, 160, 14}, false},  {{101, 1, 149, 3}, false},  {{201, 1, 239, 10}, true},
         {{202, 3, 240, 7}, true},    {{201, 1, 240, 8}, false},  {{201, 9, 240, 9}, false},
-        {{201, 10, 241, 10}, false}, {{201, 1, 239, 11}, false},
+        {{201, 10, 241, 10}, false}, {{201, 1, 239, 11}, false}, {{140, 1, 150, 3}, false},
     };
-    for (const auto& [area, packed] : cases) {
+    for (const auto& [area, numbersAlone] : cases) {
         com::Variant values = excel::valuesOf(sheet, area);
         ASSERT_TRUE(values.isArray());
-        EXPECT_EQ(values.array().packedNumbers() != nullptr, packed)
+        ASSERT_NE(values.array().packedValues(), nullptr);
+        EXPECT_EQ(values.array().packedValues()->kinds.empty(), numbersAlone)
             << "rows " << area.firstRow << " to " << area.lastRow;
         ASSERT_EQ(values.array().count(), static_cast<std::size_t>(area.rows() * area.columns()));
         std::size_t i = 0;

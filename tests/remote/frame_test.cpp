@@ -2,6 +2,7 @@
 #include "platform/com/text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
@@ -226,9 +227,10 @@ TEST(FrameTest, NumberValuesHeldPackedTravelAsTheValuesTheyStandFor) {
     for (const InvokeReply* sent : {&packed, &oneByOne}) {
         const Variant arrived = std::get<InvokeReply>(roundTrip(*sent, objects)).result;
         ASSERT_TRUE(arrived.isArray());
-        const std::vector<double>* held = arrived.array().packedNumbers();
+        const PackedValues* held = arrived.array().packedValues();
         ASSERT_NE(held, nullptr);
-        EXPECT_EQ(std::memcmp(held->data(), numbers.data(), numbers.size() * sizeof(double)), 0);
+        EXPECT_TRUE(held->kinds.empty());
+        EXPECT_EQ(std::memcmp(held->words.data(), numbers.data(), numbers.size() * sizeof(double)), 0);
         EXPECT_EQ(arrived, oneByOne.result);
     }
 
@@ -242,6 +244,58 @@ TEST(FrameTest, NumberValuesHeldPackedTravelAsTheValuesTheyStandFor) {
         answer.result = value;
         EXPECT_EQ(std::get<InvokeReply>(roundTrip(answer, objects)).result, value) << value.array().count();
     }
+}
+
+// Values of several kinds held packed travel as they are held; every kind,
+// word and count is checked on arrival.
+TEST(FrameTest, ValuesOfSeveralKindsHeldPackedArriveAsSentOrAreRefused) {
+    auto kind = [](VarType type) { return static_cast<std::uint8_t>(type); };
+    PackedValues values;
+    values.kinds = {kind(VarType::R8),    kind(VarType::BStr),  kind(VarType::Bool),
+                    kind(VarType::Error), kind(VarType::Empty), kind(VarType::BStr)};
+    values.words = {std::bit_cast<std::uint64_t>(-2.5), 0, 1, 0x800A07E7u, 0, 1};
+    values.texts = {SharedText(u"a"), SharedText(u"b")};
+    InvokeReply answer;
+    answer.result = Variant(SafeArray::ofPackedValues({{0, 6}}, values));
+    NumberedObjects objects;
+    const Variant arrived = std::get<InvokeReply>(roundTrip(answer, objects)).result;
+    ASSERT_NE(arrived.array().packedValues(), nullptr);
+    EXPECT_EQ(arrived.array().packedValues()->kinds, values.kinds);
+    EXPECT_EQ(arrived, answer.result);
+    EXPECT_EQ(arrived.array().valueAt(5), Variant(u"b"));
+
+    const std::vector<std::uint8_t> frame = encodeFrame(answer, 1, objects);
+    const std::uint8_t tag[] = {0xF2, 0x7F, 2, 0, 0, 0};
+    auto found = std::search(frame.begin(), frame.end(), std::begin(tag), std::end(tag));
+    ASSERT_NE(found, frame.end()) << "no packed values in the frame";
+    const auto textsAt = static_cast<std::size_t>(found - frame.begin()) + 2;
+    const std::size_t kindsAt = textsAt + 4 + 2 * (4 + 2);
+    const std::size_t wordsAt = kindsAt + 6;
+    ASSERT_LE(wordsAt + 6 * 8, frame.size());
+    const struct {
+        const char* what;
+        std::size_t at;
+        std::uint64_t bytes;
+        std::size_t size;
+    } faults[] = {
+        {"a kind that cannot be packed", kindsAt, kind(VarType::Date), 1},
+        {"a text that is not there", wordsAt + 8, 2, 8},
+        {"a Boolean neither 0 nor 1", wordsAt + 16, 2, 8},
+        {"an error code wider than 32 bits", wordsAt + 24, std::uint64_t{1} << 32, 8},
+        {"a word beside an empty value", wordsAt + 32, 5, 8},
+        {"more texts than elements", textsAt, 7, 4},
+        {"packed values for one element", textsAt - 6, 1, 4},
+    };
+    for (const auto& fault : faults) {
+        std::vector<std::uint8_t> bad = frame;
+        std::memcpy(bad.data() + fault.at, &fault.bytes, fault.size);
+        FrameHeader header = decodeHeader(bad);
+        EXPECT_THROW(decodeBody(header, std::span(bad).subspan(HEADER_BYTES), objects), FrameError)
+            << fault.what;
+    }
+    std::vector<std::uint8_t> cut(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(wordsAt + 40));
+    FrameHeader header = decodeHeader(frame);
+    EXPECT_THROW(decodeBody(header, std::span(cut).subspan(HEADER_BYTES), objects), FrameError);
 }
 
 // The count of a run is checked against the array it is in and against the
