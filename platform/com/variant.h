@@ -208,13 +208,6 @@ struct PackedValues {
     std::vector<std::uint64_t> words;
     std::vector<SharedText> texts;
 
-    static bool isPackedKind(std::uint8_t kind) {
-        return kind == static_cast<std::uint8_t>(VarType::Empty) ||
-               kind == static_cast<std::uint8_t>(VarType::R8) ||
-               kind == static_cast<std::uint8_t>(VarType::BStr) ||
-               kind == static_cast<std::uint8_t>(VarType::Bool) ||
-               kind == static_cast<std::uint8_t>(VarType::Error);
-    }
     // The value of element `i`.
     Variant valueAt(std::size_t i) const;
 };
