@@ -210,7 +210,8 @@ SafeArray SafeArray::ofPackedValues(std::vector<ArrayBound> bounds, PackedValues
 SafeArray SafeArray::ofNumberValues(std::vector<ArrayBound> bounds, const std::vector<double>& numbers) {
     PackedValues values;
     values.words.resize(numbers.size());
-    std::memcpy(values.words.data(), numbers.data(), numbers.size() * sizeof(double));
+    if (!numbers.empty())
+        std::memcpy(values.words.data(), numbers.data(), numbers.size() * sizeof(double));
     return ofPackedValues(std::move(bounds), std::move(values));
 }
 
