@@ -294,7 +294,7 @@ bool operator==(const SafeArray& left, const SafeArray& right) {
         return false;
     if (!left.packed_ && !right.packed_)
         return left.elements_ == right.elements_ && left.numbers_ == right.numbers_;
-    // The same values, one array holding them packed and the other not.
+    // Either holds its values packed: compared value by value.
     for (std::size_t i = 0; i < left.count(); ++i)
         if (!(left.valueAt(i) == right.valueAt(i)))
             return false;

@@ -40,6 +40,11 @@ com::Variant defaultValue(const com::Variant& object) {
     return result;
 }
 
+// The code of the error value automation gives for a cell's error.
+std::uint32_t errorCode(CellError error) {
+    return errorValueBase + static_cast<unsigned>(errorNumber(error));
+}
+
 } // namespace
 
 com::Variant toVariant(const CellValue& value) {
@@ -53,8 +58,7 @@ com::Variant toVariant(const CellValue& value) {
     case CellValue::Kind::Boolean:
         return com::Variant(value.boolean());
     case CellValue::Kind::Error:
-        return com::Variant::fromError(
-            com::hresult(errorValueBase + static_cast<unsigned>(errorNumber(value.error()))));
+        return com::Variant::fromError(com::hresult(errorCode(value.error())));
     }
     return {};
 }
@@ -179,7 +183,7 @@ com::SafeArray packedValuesOf(const Worksheet& sheet, const CellArea& area) {
                     break;
                 case CellValue::Kind::Error:
                     kind = packedKind(com::VarType::Error);
-                    word = errorValueBase + static_cast<unsigned>(errorNumber(cell.value.error()));
+                    word = errorCode(cell.value.error());
                     break;
                 }
             }

@@ -2,6 +2,7 @@
 #include "automation/error_box_message.h"
 #include "platform/vcl/events.h"
 #include "test_application.h"
+#include "tests/support/window_watch.h"
 
 #include <QPointer>
 #include <QSet>
@@ -159,7 +160,7 @@ TEST_F(MainWindow, FreesItselfWhenClosed) {
     QPointer<TForm1> window = form.release();
     window->show();
     EXPECT_TRUE(window->close());
-    EXPECT_TRUE(testing_support::processEventsUntil([&] { return window.isNull(); }));
+    EXPECT_TRUE(testsupport::waitFor([&] { return window.isNull(); }));
 }
 
 // The error box as the program configures it: the application takes the

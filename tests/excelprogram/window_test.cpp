@@ -15,9 +15,9 @@
 #include "servers/excel/program/window_set.h"
 #include "servers/excel/program/workbook_window.h"
 #include "servers/excel/workbook_reader.h"
+#include "tests/support/window_watch.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -51,14 +51,6 @@ private:
 
 [[maybe_unused]] const ::testing::Environment* const environment =
     ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
-
-bool processEventsUntil(const std::function<bool()>& done, int milliseconds = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 // A session with its windows, and a person who answers the question about
 // unsaved changes as told and counts how often it was asked.
@@ -236,7 +228,7 @@ TEST_F(WindowTest, ClosingTheLastWindowAsksAboutChangesAndEndsExcelUnlessCancell
         QSignalSpy quit(&windows_, &WindowSet::personQuit);
 
         windows_.windowOf(*workbook)->close();
-        processEventsUntil([&] { return !asked_.empty() || quit.count() > 0; }, 2000);
+        testsupport::waitFor([&] { return !asked_.empty() || quit.count() > 0; }, 2000);
 
         EXPECT_EQ(!asked_.empty(), close.asked);
         if (close.asked) {
@@ -259,7 +251,7 @@ TEST_F(WindowTest, ClosingOneOfSeveralWindowsClosesThatWorkbookAloneAfterAsking)
     QSignalSpy quit(&windows_, &WindowSet::personQuit);
 
     windows_.windowOf(*second)->close();
-    processEventsUntil([&] { return session_->workbooks().size() == 1; }, 2000);
+    testsupport::waitFor([&] { return session_->workbooks().size() == 1; }, 2000);
 
     EXPECT_EQ(asked_, std::vector<std::string>{"Book2"});
     ASSERT_EQ(session_->workbooks().size(), 1u);
@@ -280,7 +272,7 @@ TEST_F(WindowTest, SavingOnCloseWritesTheWorkbookBackToItsFile) {
     QSignalSpy quit(&windows_, &WindowSet::personQuit);
 
     windows_.windowOf(*workbook)->close();
-    ASSERT_TRUE(processEventsUntil([&] { return quit.count() > 0; }, 2000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return quit.count() > 0; }, 2000));
 
     EXPECT_EQ(asked_, std::vector<std::string>{"saved.xls"});
     auto reread = excel::readWorkbookFile(file);
@@ -341,7 +333,7 @@ TEST(ExcelProgramStartedByAPerson, ShowsANewWorkbookAndIsThePersons) {
 
         QSignalSpy ended(&program, &excelprogram::ExcelProgram::ended);
         program.windows().workbookWindows()[0]->close();
-        EXPECT_TRUE(processEventsUntil([&] { return ended.count() > 0; }, 2000))
+        EXPECT_TRUE(testsupport::waitFor([&] { return ended.count() > 0; }, 2000))
             << "closing its last window ends it";
     }
     std::error_code ignored;

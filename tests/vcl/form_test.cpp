@@ -4,6 +4,7 @@
 #include "platform/vcl/events.h"
 #include "platform/vcl/form.h"
 #include "test_application.h"
+#include "tests/support/window_watch.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -167,7 +168,7 @@ TEST(Form, ActsOnTheCloseHandlersAction) {
     freed->chosen = vcl::CloseAction::Free;
     freed->show();
     EXPECT_TRUE(freed->close());
-    EXPECT_TRUE(testing_support::processEventsUntil([&] { return freed.isNull(); }));
+    EXPECT_TRUE(testsupport::waitFor([&] { return freed.isNull(); }));
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "test_application.h"
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -29,17 +28,6 @@ public:
 
 vcl::Application& application() {
     return *theApplication;
-}
-
-bool processEventsUntil(const std::function<bool()>& done, int milliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
 }
 
 ErrorBoxWatch::ErrorBoxWatch() : timer_(std::make_unique<QTimer>()) {

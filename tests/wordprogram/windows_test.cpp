@@ -9,6 +9,7 @@
 #include "servers/word/program/document_window.h"
 #include "servers/word/program/page_editor.h"
 #include "test_application.h"
+#include "tests/support/window_watch.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -24,7 +25,7 @@ using automation::call;
 using automation::callWithResult;
 using automation::get;
 using automation::put;
-using testing_support::processEventsUntil;
+using testsupport::waitFor;
 
 class WordWindows : public WindowFixture {
 protected:
@@ -146,20 +147,20 @@ TEST_F(WordWindows, ClosingADocumentsWindowAsksAboutUnsavedChanges) {
 
     answer = wordprogram::UnsavedChoice::Cancel;
     window->close();
-    ASSERT_TRUE(processEventsUntil([&] { return asked.size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return asked.size() == 1; }));
     EXPECT_EQ(asked.back(), "Document2");
     EXPECT_EQ(get(get(word(), "Documents"), "Count").i4(), 2) << "Cancel closed the document";
     EXPECT_EQ(windows.windowOf(documentOf(changed)), window);
 
     answer = wordprogram::UnsavedChoice::Discard;
     window->close();
-    ASSERT_TRUE(processEventsUntil([&] { return windows.documentWindows().size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return windows.documentWindows().size() == 1; }));
     EXPECT_EQ(get(get(word(), "Documents"), "Count").i4(), 1);
     EXPECT_FALSE(quit) << "closing a window that was not the last ended Word";
 
     // A saved document closes without a question.
     windows.windowOf(documentOf(kept))->close();
-    ASSERT_TRUE(processEventsUntil([&] { return quit; })) << "closing the last window did not end Word";
+    ASSERT_TRUE(waitFor([&] { return quit; })) << "closing the last window did not end Word";
     EXPECT_EQ(asked.size(), 2u);
 }
 
@@ -179,7 +180,7 @@ TEST_F(WordWindows, ClosingTheLastWindowSavesWhenThePersonSaysSave) {
     });
     answer = wordprogram::UnsavedChoice::Save;
     onlyWindow().close();
-    ASSERT_TRUE(processEventsUntil([&] { return quit; }));
+    ASSERT_TRUE(waitFor([&] { return quit; }));
     EXPECT_EQ(asked, std::vector<QString>{"notes.txt"});
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -190,7 +191,7 @@ TEST_F(WordWindows, ClosingTheEmptyWindowEndsWord) {
     serve([&] { put(word(), "Visible", true); });
     ASSERT_NE(windows.applicationWindow(), nullptr);
     windows.applicationWindow()->close();
-    ASSERT_TRUE(processEventsUntil([&] { return quit; }));
+    ASSERT_TRUE(waitFor([&] { return quit; }));
     EXPECT_TRUE(asked.empty());
 }
 
