@@ -202,12 +202,12 @@ void writeSheet(StreamWriter& stream, const Worksheet& sheet, bool active, Share
         info.u16(width).u16(0x0F).u16(0).u16(0);
         stream.record(record::columnInfo, info);
     }
-    sheet.forEachCell(CellArea::wholeSheet(), [&](CellPosition position, const Cell& cell) {
+    sheet.forEachCell(CellArea::wholeSheet(), [&](CellPosition position, const Cell&) {
         RecordData data;
         data.u16(static_cast<std::uint16_t>(position.row - 1))
             .u16(static_cast<std::uint16_t>(position.column - 1));
         data.u16(0x0F);
-        const CellValue& value = cell.value;
+        const CellValue value = sheet.value(position);
         switch (value.kind()) {
         case CellValue::Kind::Empty:
             stream.record(record::blank, data);

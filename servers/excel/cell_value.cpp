@@ -2,6 +2,7 @@
 
 #include "platform/com/number_text.h"
 #include "platform/com/text.h"
+#include "platform/typelib/excel_library.h"
 
 #include <array>
 
@@ -36,13 +37,13 @@ bool operator==(const CellValue& left, const CellValue& right) {
     case CellValue::Kind::Empty:
         return true;
     case CellValue::Kind::Number:
-        return left.number_ == right.number_;
+        return left.number() == right.number();
     case CellValue::Kind::Text:
         return left.text_ == right.text_;
     case CellValue::Kind::Boolean:
-        return left.boolean_ == right.boolean_;
+        return left.word_ == right.word_;
     case CellValue::Kind::Error:
-        return left.error_ == right.error_;
+        return left.word_ == right.word_;
     }
     return false;
 }
@@ -56,6 +57,10 @@ std::optional<CellError> cellErrorFromFileCode(std::uint8_t code) {
 
 int errorNumber(CellError error) {
     return entryOf(error).number;
+}
+
+std::uint32_t automationErrorCode(CellError error) {
+    return typelib::excel::constants::errorValueBase + static_cast<unsigned>(errorNumber(error));
 }
 
 std::optional<CellError> cellErrorFromNumber(int number) {

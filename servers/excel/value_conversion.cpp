@@ -40,11 +40,6 @@ com::Variant defaultValue(const com::Variant& object) {
     return result;
 }
 
-// The code of the error value automation gives for a cell's error.
-std::uint32_t errorCode(CellError error) {
-    return errorValueBase + static_cast<unsigned>(errorNumber(error));
-}
-
 } // namespace
 
 com::Variant toVariant(const CellValue& value) {
@@ -58,7 +53,7 @@ com::Variant toVariant(const CellValue& value) {
     case CellValue::Kind::Boolean:
         return com::Variant(value.boolean());
     case CellValue::Kind::Error:
-        return com::Variant::fromError(com::hresult(errorCode(value.error())));
+        return com::Variant::fromError(com::hresult(automationErrorCode(value.error())));
     }
     return {};
 }
@@ -130,65 +125,24 @@ private:
     std::array<Slot, 256> slots_{};
 };
 
-constexpr auto packedKind(com::VarType type) {
-    return static_cast<std::uint8_t>(type);
-}
-
 // The values of an area held packed: a kind and a word for each cell,
-// column by column, without a value made for each. The cells are read row
-// by row; the rows a few at a time write the same few lines of the arrays.
+// column by column, copied from the columns' own; numbers alone need no
+// kinds.
 com::SafeArray packedValuesOf(const Worksheet& sheet, const CellArea& area) {
     const auto rows = static_cast<std::size_t>(area.rows());
     const auto columns = static_cast<std::size_t>(area.columns());
     com::PackedValues values;
+    values.kinds.resize(rows * columns);
     values.words.resize(rows * columns);
-    auto cellsOf = [&](std::size_t down) {
-        return sheet.rowCells(area.firstRow + static_cast<int>(down), area.firstColumn, area.lastColumn);
-    };
-    // While every row is full of numbers, no kinds are needed.
-    std::size_t down = 0;
-    for (bool numbers = true; numbers && down < rows; down += numbers ? 1 : 0) {
-        const std::span<const Cell> cells = cellsOf(down);
-        numbers = cells.size() == columns;
-        std::uint64_t* word = values.words.data() + down;
-        for (std::size_t i = 0; numbers && i < cells.size(); ++i, word += rows) {
-            numbers = cells[i].value.kind() == CellValue::Kind::Number;
-            *word = std::bit_cast<std::uint64_t>(cells[i].value.number());
-        }
-    }
-    if (down < rows) {
-        values.kinds.resize(rows * columns, packedKind(com::VarType::Empty));
-        for (std::size_t column = 0; column < columns; ++column)
-            std::memset(values.kinds.data() + column * rows, packedKind(com::VarType::R8), down);
-        TextIndex texts(values.texts);
-        for (; down < rows; ++down) {
-            for (const Cell& cell : cellsOf(down)) {
-                const std::size_t at = down + static_cast<std::size_t>(cell.column - area.firstColumn) * rows;
-                std::uint8_t& kind = values.kinds[at];
-                std::uint64_t& word = values.words[at];
-                switch (cell.value.kind()) {
-                case CellValue::Kind::Empty:
-                    break;
-                case CellValue::Kind::Number:
-                    kind = packedKind(com::VarType::R8);
-                    word = std::bit_cast<std::uint64_t>(cell.value.number());
-                    break;
-                case CellValue::Kind::Text:
-                    kind = packedKind(com::VarType::BStr);
-                    word = texts.indexOf(cell.value.sharedText());
-                    break;
-                case CellValue::Kind::Boolean:
-                    kind = packedKind(com::VarType::Bool);
-                    word = cell.value.boolean() ? 1 : 0;
-                    break;
-                case CellValue::Kind::Error:
-                    kind = packedKind(com::VarType::Error);
-                    word = errorCode(cell.value.error());
-                    break;
-                }
-            }
-        }
-    }
+    TextIndex texts(values.texts);
+    auto indexOf = [&](const com::SharedText& text) { return texts.indexOf(text); };
+    for (std::size_t column = 0; column < columns; ++column)
+        sheet.columnValues(area.firstColumn + static_cast<int>(column))
+            .copyPacked(area.firstRow, rows, values.kinds.data() + column * rows,
+                        values.words.data() + column * rows, indexOf);
+    if (std::all_of(values.kinds.begin(), values.kinds.end(),
+                    [](std::uint8_t kind) { return kind == packedNumber; }))
+        values.kinds.clear();
     return com::SafeArray::ofPackedValues(
         {{1, static_cast<std::uint32_t>(area.rows())}, {1, static_cast<std::uint32_t>(area.columns())}},
         std::move(values));

@@ -77,7 +77,7 @@ Cell& Worksheet::cellAt(CellPosition position) {
                     : firstCellFrom(cells, position.column);
     if (cell != cells.end() && cell->column == position.column)
         return *cell;
-    cell = cells.insert(cell, Cell{static_cast<std::uint16_t>(position.column), 0, 0, {}});
+    cell = cells.insert(cell, Cell{static_cast<std::uint16_t>(position.column), 0, 0});
     ++storedCells_;
     if (firstRow_ == 0) {
         firstRow_ = lastRow_ = position.row;
@@ -91,24 +91,26 @@ Cell& Worksheet::cellAt(CellPosition position) {
     return *cell;
 }
 
-const CellValue& Worksheet::value(CellPosition position) const {
-    static const CellValue empty;
-    const Cell* cell = findCell(position);
-    return cell ? cell->value : empty;
+CellValue Worksheet::value(CellPosition position) const {
+    if (position.column < 1 || position.column > sheetColumns)
+        return {};
+    return columnValues(position.column).value(position.row);
 }
 
 void Worksheet::setValue(CellPosition position, CellValue value) {
-    cellAt(position).value = std::move(value);
+    cellAt(position);
+    columns_[static_cast<std::size_t>(position.column - 1)].set(position.row, std::move(value));
     markChanged();
 }
 
 void Worksheet::setBlank(CellPosition position) {
-    cellAt(position).value = CellValue();
-    markChanged();
+    setValue(position, CellValue());
 }
 
 void Worksheet::clearContents(const CellArea& area) {
-    forEachCellToChange(area, [](Cell& cell) { cell.value = CellValue(); });
+    for (int column = std::max(area.firstColumn, 1); column <= std::min(area.lastColumn, sheetColumns);
+         ++column)
+        columns_[static_cast<std::size_t>(column - 1)].clear(area.firstRow, area.lastRow);
     markChanged();
 }
 
@@ -241,10 +243,11 @@ void Worksheet::setColumnWidth(int column, double width) {
 void Worksheet::autoFitColumns(const CellArea& area, const TextWidth& measure) {
     std::array<double, sheetColumns> widest{};
     widest.fill(-1);
-    forEachCell(area, [&](CellPosition position, const Cell& cell) {
-        if (cell.value.isEmpty())
+    forEachCell(area, [&](CellPosition position, const Cell&) {
+        const CellValue value = this->value(position);
+        if (value.isEmpty())
             return;
-        std::u16string text = displayText(cell.value);
+        std::u16string text = displayText(value);
         if (text.empty())
             return;
         double& column = widest[static_cast<std::size_t>(position.column - 1)];

@@ -2,6 +2,7 @@
 
 #include "servers/excel/cell_area.h"
 #include "servers/excel/cell_value.h"
+#include "servers/excel/column_values.h"
 
 #include <algorithm>
 #include <array>
@@ -27,13 +28,13 @@ inline constexpr double maximumColumnWidth = 255;
 // The pixels a column of `width` takes in the grid: its digits and a margin.
 int columnPixels(double width, double digitPixels);
 
-// A cell that holds a value or a format. A cell without a value still
-// belongs to the used area, as a blank record in a file does.
+// A cell that holds a value or a format; its value is kept with its
+// column's. A cell without a value still belongs to the used area, as a
+// blank record in a file does.
 struct Cell {
     std::uint16_t column;
     std::int16_t verticalAlignment; // 0: the row's, the column's or the sheet's
     std::uint32_t alignmentStamp;   // when it was set: the latest setting wins
-    CellValue value;
 };
 
 // The first of a row's cells, ordered by column, at `column` or after it.
@@ -46,7 +47,9 @@ template <class Cells> auto firstCellFrom(Cells& cells, int column) {
 std::optional<std::string> sheetNameProblem(std::u16string_view name);
 
 // A worksheet of 65,536 rows and 256 columns. Only cells with a value or a
-// format of their own are stored, row by row; settings for the whole sheet,
+// format of their own are stored: the cells row by row, their values column
+// by column, so that an area's values are read a column's piece at a time.
+// Settings for the whole sheet,
 // whole columns or whole rows are kept once, so that they cost in
 // proportion to the stored cells and not to the sheet's size, and leave the
 // used area as it is.
@@ -62,7 +65,7 @@ public:
     Workbook* workbook() const { return workbook_; }
 
     // The value of a cell; empty for a cell never set.
-    const CellValue& value(CellPosition position) const;
+    CellValue value(CellPosition position) const;
     void setValue(CellPosition position, CellValue value);
     // A cell without a value that still counts for the used area.
     void setBlank(CellPosition position);
@@ -75,6 +78,11 @@ public:
     // The cell at the used area's last row and last column; A1 when none.
     CellPosition lastCell() const;
     std::size_t storedCells() const { return storedCells_; }
+
+    // The values of a column, 1 to 256.
+    const ColumnValues& columnValues(int column) const {
+        return columns_.at(static_cast<std::size_t>(column - 1));
+    }
 
     // The stored cells of a row from one column to another, left to right.
     std::span<const Cell> rowCells(int row, int firstColumn, int lastColumn) const;
@@ -112,6 +120,7 @@ private:
     std::u16string name_;
     Workbook* workbook_ = nullptr;
     std::vector<std::vector<Cell>> rows_; // rows_[row - 1], each ordered by column
+    std::array<ColumnValues, sheetColumns> columns_;
     std::size_t storedCells_ = 0;
     int firstRow_ = 0; // 0 while no cell is stored
     int firstColumn_ = 0;

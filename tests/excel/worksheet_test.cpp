@@ -75,6 +75,52 @@ TEST(Worksheet, ValuesOfAnAreaAreItsCellsColumnByColumn) {
     }
 }
 
+// A column keeps its values in blocks of rows: values set, overwritten and
+// cleared on both sides of a block's edge, and at the sheet's last row,
+// read back one by one and as one area's values.
+TEST(Worksheet, ValuesOnBothSidesOfABlockOfRowsReadBackAsSet) {
+    Worksheet sheet(u"Sheet1");
+    const int edge = excel::ColumnValues::blockRows;
+    for (int row = edge - 3; row <= 2 * edge + 3; ++row)
+        sheet.setValue({row, 2}, row % 3 == 0   ? CellValue::text(u"r" + com::utf16(std::to_string(row)))
+                                 : row % 3 == 1 ? CellValue::number(row)
+                                                : CellValue::error(excel::CellError::Name));
+    sheet.setValue({edge, 2}, CellValue::number(-1));        // a text overwritten by a number
+    sheet.setValue({edge + 1, 2}, CellValue::text(u"over")); // a number overwritten by a text
+    sheet.clearContents({2 * edge - 1, 2, 2 * edge + 2, 2}); // across the next edge
+    sheet.setBlank({edge + 2, 2});
+    sheet.setValue({excel::sheetRows, 2}, CellValue::boolean(true));
+    sheet.setValue({excel::sheetRows, 2}, CellValue());
+
+    auto expected = [&](int row) {
+        if (row == edge)
+            return CellValue::number(-1);
+        if (row == edge + 1)
+            return CellValue::text(u"over");
+        if (row < edge - 3 || row > 2 * edge + 3 || (row >= 2 * edge - 1 && row <= 2 * edge + 2) ||
+            row == edge + 2)
+            return CellValue();
+        return row % 3 == 0   ? CellValue::text(u"r" + com::utf16(std::to_string(row)))
+               : row % 3 == 1 ? CellValue::number(row)
+                              : CellValue::error(excel::CellError::Name);
+    };
+    for (int row : {edge - 4, edge - 3, edge - 1, edge, edge + 1, edge + 2, edge + 3, 2 * edge - 2,
+                    2 * edge - 1, 2 * edge + 2, 2 * edge + 3, 2 * edge + 4, excel::sheetRows})
+        EXPECT_EQ(sheet.value({row, 2}), expected(row)) << "row " << row;
+
+    const CellArea area{edge - 5, 1, 2 * edge + 5, 2};
+    com::Variant values = excel::valuesOf(sheet, area);
+    ASSERT_EQ(values.array().count(), static_cast<std::size_t>(area.rows() * 2));
+    for (int row = area.firstRow; row <= area.lastRow; ++row) {
+        const auto down = static_cast<std::size_t>(row - area.firstRow);
+        ASSERT_TRUE(values.array().valueAt(down).isEmpty()) << "row " << row << " of column A";
+        ASSERT_EQ(values.array().valueAt(static_cast<std::size_t>(area.rows()) + down),
+                  excel::toVariant(expected(row)))
+            << "row " << row;
+    }
+    EXPECT_EQ(sheet.lastCell(), (excel::CellPosition{excel::sheetRows, 2}));
+}
+
 TEST(Worksheet, CellsInAnyOrderReadBackRowByRow) {
     Worksheet sheet(u"Sheet1");
     sheet.setValue({2, 3}, CellValue::number(3));

@@ -1,0 +1,127 @@
+#include "servers/excel/column_values.h"
+
+#include "platform/com/variant.h"
+
+#include <stdexcept>
+
+namespace excel {
+
+namespace {
+
+constexpr std::uint8_t packed(com::VarType type) {
+    return static_cast<std::uint8_t>(type);
+}
+static_assert(packedEmpty == packed(com::VarType::Empty) && packedNumber == packed(com::VarType::R8) &&
+              packedText == packed(com::VarType::BStr) && packedError == packed(com::VarType::Error) &&
+              packedBoolean == packed(com::VarType::Bool));
+
+std::uint8_t packedKindOf(CellValue::Kind kind) {
+    switch (kind) {
+    case CellValue::Kind::Empty:
+        return packedEmpty;
+    case CellValue::Kind::Number:
+        return packedNumber;
+    case CellValue::Kind::Text:
+        return packedText;
+    case CellValue::Kind::Boolean:
+        return packedBoolean;
+    case CellValue::Kind::Error:
+        return packedError;
+    }
+    return packedEmpty;
+}
+
+int isTextOrError(std::uint8_t kind) {
+    return kind == packedText || kind == packedError ? 1 : 0;
+}
+
+} // namespace
+
+std::uint32_t ColumnValues::automationCode(std::uint64_t errorWord) {
+    return automationErrorCode(static_cast<CellError>(errorWord));
+}
+
+CellValue ColumnValues::value(int row) const {
+    const auto index = static_cast<std::size_t>(row - 1);
+    const std::size_t block = index / blockRows;
+    if (row < 1 || block >= blocks_.size() || !blocks_[block])
+        return {};
+    const Block& held = *blocks_[block];
+    const std::size_t at = index % blockRows;
+    const std::uint64_t word = held.words[at];
+    switch (held.kinds[at]) {
+    case packedNumber:
+        return CellValue::number(std::bit_cast<double>(word));
+    case packedText:
+        return CellValue::text((*held.texts)[at]);
+    case packedBoolean:
+        return CellValue::boolean(word != 0);
+    case packedError:
+        return CellValue::error(static_cast<CellError>(word));
+    default:
+        return {};
+    }
+}
+
+void ColumnValues::set(int row, CellValue value) {
+    if (row < 1)
+        throw std::out_of_range("a row outside the sheet");
+    const auto index = static_cast<std::size_t>(row - 1);
+    const std::size_t block = index / blockRows;
+    const std::size_t at = index % blockRows;
+    if (value.isEmpty()) {
+        if (block < blocks_.size() && blocks_[block])
+            clear(row, row);
+        return;
+    }
+    if (block >= blocks_.size())
+        blocks_.resize(block + 1);
+    if (!blocks_[block])
+        blocks_[block] = std::make_unique<Block>();
+    Block& held = *blocks_[block];
+    if (held.kinds[at] == packedEmpty)
+        ++held.values;
+    else if (held.kinds[at] == packedText)
+        (*held.texts)[at] = {};
+    held.textsAndErrors -= isTextOrError(held.kinds[at]);
+    held.kinds[at] = packedKindOf(value.kind());
+    held.textsAndErrors += isTextOrError(held.kinds[at]);
+    if (value.kind() == CellValue::Kind::Text) {
+        if (!held.texts)
+            held.texts = std::make_unique<std::array<com::SharedText, blockRows>>();
+        (*held.texts)[at] = value.sharedText();
+        held.words[at] = 0;
+    } else {
+        held.words[at] = value.word();
+    }
+}
+
+void ColumnValues::clear(int firstRow, int lastRow) {
+    firstRow = std::max(firstRow, 1);
+    for (int row = firstRow; row <= lastRow;) {
+        const auto index = static_cast<std::size_t>(row - 1);
+        const std::size_t block = index / blockRows;
+        if (block >= blocks_.size())
+            return;
+        const std::size_t from = index % blockRows;
+        const std::size_t to =
+            std::min<std::size_t>(blockRows, from + static_cast<std::size_t>(lastRow - row) + 1);
+        if (Block* held = blocks_[block].get()) {
+            for (std::size_t at = from; at < to; ++at) {
+                if (held->kinds[at] == packedEmpty)
+                    continue;
+                if (held->kinds[at] == packedText)
+                    (*held->texts)[at] = {};
+                held->textsAndErrors -= isTextOrError(held->kinds[at]);
+                held->kinds[at] = packedEmpty;
+                held->words[at] = 0;
+                --held->values;
+            }
+            if (held->values == 0)
+                blocks_[block].reset();
+        }
+        row += static_cast<int>(to - from);
+    }
+}
+
+} // namespace excel
