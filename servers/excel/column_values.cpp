@@ -31,8 +31,8 @@ std::uint8_t packedKindOf(CellValue::Kind kind) {
     return packedEmpty;
 }
 
-int isTextOrError(std::uint8_t kind) {
-    return kind == packedText || kind == packedError ? 1 : 0;
+bool isTextOrError(std::uint8_t kind) {
+    return kind == packedText || kind == packedError;
 }
 
 } // namespace
@@ -83,9 +83,8 @@ void ColumnValues::set(int row, CellValue value) {
         ++held.values;
     else if (held.kinds[at] == packedText)
         (*held.texts)[at] = {};
-    held.textsAndErrors -= isTextOrError(held.kinds[at]);
     held.kinds[at] = packedKindOf(value.kind());
-    held.textsAndErrors += isTextOrError(held.kinds[at]);
+    held.setLookedUp(at, isTextOrError(held.kinds[at]));
     if (value.kind() == CellValue::Kind::Text) {
         if (!held.texts)
             held.texts = std::make_unique<std::array<com::SharedText, blockRows>>();
@@ -112,7 +111,7 @@ void ColumnValues::clear(int firstRow, int lastRow) {
                     continue;
                 if (held->kinds[at] == packedText)
                     (*held->texts)[at] = {};
-                held->textsAndErrors -= isTextOrError(held->kinds[at]);
+                held->setLookedUp(at, false);
                 held->kinds[at] = packedEmpty;
                 held->words[at] = 0;
                 --held->values;

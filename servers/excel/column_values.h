@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -46,8 +47,14 @@ private:
         std::array<std::uint64_t, blockRows> words{};
         // Made with the block's first text.
         std::unique_ptr<std::array<com::SharedText, blockRows>> texts;
+        // The rows whose word is looked up when copied: texts and errors.
+        std::array<std::uint64_t, blockRows / 64> lookedUp{};
         int values = 0;
-        int textsAndErrors = 0; // values whose word is not copied as it stands
+
+        void setLookedUp(std::size_t at, bool looked) {
+            const std::uint64_t bit = std::uint64_t{1} << (at % 64);
+            lookedUp[at / 64] = looked ? lookedUp[at / 64] | bit : lookedUp[at / 64] & ~bit;
+        }
     };
     static std::uint32_t automationCode(std::uint64_t errorWord);
 
@@ -74,12 +81,19 @@ void ColumnValues::copyPacked(int firstRow, std::size_t count, std::uint8_t* kin
             const Block& held = *blocks_[block];
             std::copy_n(held.kinds.data() + from, length, kinds + done);
             std::copy_n(held.words.data() + from, length, words + done);
-            for (std::size_t i = 0; held.textsAndErrors > 0 && i < length; ++i) {
-                const std::uint8_t kind = held.kinds[from + i];
-                if (kind == packedText)
-                    words[done + i] = indexOf((*held.texts)[from + i]);
-                else if (kind == packedError)
-                    words[done + i] = automationCode(held.words[from + i]);
+            const std::size_t end = from + length;
+            for (std::size_t part = from / 64; part * 64 < end; ++part) {
+                const std::size_t base = part * 64;
+                std::uint64_t rows = held.lookedUp[part];
+                if (base < from)
+                    rows &= ~std::uint64_t{0} << (from - base);
+                if (end < base + 64)
+                    rows &= (std::uint64_t{1} << (end - base)) - 1;
+                for (; rows != 0; rows &= rows - 1) {
+                    const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(rows));
+                    words[done + at - from] = held.kinds[at] == packedText ? indexOf((*held.texts)[at])
+                                                                           : automationCode(held.words[at]);
+                }
             }
         }
         done += length;
