@@ -18,7 +18,7 @@ namespace excel {
 // column's rows in bulk is a copy.
 class ColumnValues {
 public:
-    static constexpr int blockRows = 256;
+    static constexpr int blockRows = 64;
 
     ColumnValues() = default;
     ColumnValues(const ColumnValues&) = delete;
