@@ -8,6 +8,7 @@ quenlow_fuzzer(excel_reader_fuzzer
     ${CMAKE_CURRENT_LIST_DIR}/excel_reader_fuzzer.cpp
     ${PROJECT_SOURCE_DIR}/servers/excel/biff_records.cpp
     ${PROJECT_SOURCE_DIR}/servers/excel/cell_value.cpp
+    ${PROJECT_SOURCE_DIR}/servers/excel/column_values.cpp
     ${PROJECT_SOURCE_DIR}/servers/excel/compound_file.cpp
     ${PROJECT_SOURCE_DIR}/servers/excel/workbook.cpp
     ${PROJECT_SOURCE_DIR}/servers/excel/workbook_reader.cpp
