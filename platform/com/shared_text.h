@@ -25,6 +25,9 @@ public:
     ~SharedText() { release(node_); }
 
     const std::u16string& text() const { return textOf(node_); }
+    // Copies of one text share this; other texts, even of the same
+    // content, have another. Null for the empty text made by default.
+    const void* identity() const noexcept { return node_; }
 
     friend bool operator==(const SharedText& left, const SharedText& right) {
         return left.node_ == right.node_ || left.text() == right.text();

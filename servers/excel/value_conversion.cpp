@@ -106,8 +106,8 @@ class TextIndex {
 public:
     explicit TextIndex(std::vector<com::SharedText>& texts) : texts_(texts) {}
     std::uint64_t indexOf(const com::SharedText& text) {
-        const std::u16string* held = &text.text();
-        Slot& slot = slots_[(reinterpret_cast<std::uintptr_t>(held) >> 4) % slots_.size()];
+        const auto held = reinterpret_cast<std::uintptr_t>(text.identity());
+        Slot& slot = slots_[(held >> 4) % slots_.size()];
         if (slot.held != held) {
             slot.held = held;
             slot.index = texts_.size();
@@ -118,7 +118,7 @@ public:
 
 private:
     struct Slot {
-        const std::u16string* held = nullptr;
+        std::uintptr_t held = UINTPTR_MAX; // no text's identity
         std::uint64_t index = 0;
     };
     std::vector<com::SharedText>& texts_;
