@@ -32,12 +32,11 @@ public:
     void set(int row, CellValue value);
     void clear(int firstRow, int lastRow);
 
-    // The kinds and words of `count` rows from `firstRow`, into arrays that
-    // hold empty values (zeros) already. A text's word is what
-    // indexOf(text) gives; an error's is its automation code.
+    // Appends the kinds and words of `count` rows from `firstRow`. A text's
+    // word is what indexOf(text) gives; an error's is its automation code.
     template <class IndexOf>
-    void copyPacked(int firstRow, std::size_t count, std::uint8_t* kinds, std::uint64_t* words,
-                    IndexOf&& indexOf) const;
+    void appendPacked(int firstRow, std::size_t count, std::vector<std::uint8_t>& kinds,
+                      std::vector<std::uint64_t>& words, IndexOf&& indexOf) const;
 
 private:
     struct Block {
@@ -69,18 +68,22 @@ inline constexpr std::uint8_t packedError = 10;
 inline constexpr std::uint8_t packedBoolean = 11;
 
 template <class IndexOf>
-void ColumnValues::copyPacked(int firstRow, std::size_t count, std::uint8_t* kinds, std::uint64_t* words,
-                              IndexOf&& indexOf) const {
+void ColumnValues::appendPacked(int firstRow, std::size_t count, std::vector<std::uint8_t>& kinds,
+                                std::vector<std::uint64_t>& words, IndexOf&& indexOf) const {
     std::size_t done = 0;
     while (done < count) {
         const std::size_t row = static_cast<std::size_t>(firstRow - 1) + done;
         const std::size_t block = row / blockRows;
         const std::size_t from = row % blockRows;
         const std::size_t length = std::min(count - done, blockRows - from);
-        if (block < blocks_.size() && blocks_[block]) {
+        if (block >= blocks_.size() || !blocks_[block]) {
+            kinds.insert(kinds.end(), length, packedEmpty);
+            words.insert(words.end(), length, 0);
+        } else {
             const Block& held = *blocks_[block];
-            std::copy_n(held.kinds.data() + from, length, kinds + done);
-            std::copy_n(held.words.data() + from, length, words + done);
+            const std::size_t start = words.size();
+            kinds.insert(kinds.end(), held.kinds.begin() + from, held.kinds.begin() + from + length);
+            words.insert(words.end(), held.words.begin() + from, held.words.begin() + from + length);
             const std::size_t end = from + length;
             for (std::size_t part = from / 64; part * 64 < end; ++part) {
                 const std::size_t base = part * 64;
@@ -91,8 +94,8 @@ void ColumnValues::copyPacked(int firstRow, std::size_t count, std::uint8_t* kin
                     rows &= (std::uint64_t{1} << (end - base)) - 1;
                 for (; rows != 0; rows &= rows - 1) {
                     const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(rows));
-                    words[done + at - from] = held.kinds[at] == packedText ? indexOf((*held.texts)[at])
-                                                                           : automationCode(held.words[at]);
+                    words[start + at - from] = held.kinds[at] == packedText ? indexOf((*held.texts)[at])
+                                                                            : automationCode(held.words[at]);
                 }
             }
         }

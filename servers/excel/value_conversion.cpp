@@ -132,14 +132,13 @@ com::SafeArray packedValuesOf(const Worksheet& sheet, const CellArea& area) {
     const auto rows = static_cast<std::size_t>(area.rows());
     const auto columns = static_cast<std::size_t>(area.columns());
     com::PackedValues values;
-    values.kinds.resize(rows * columns);
-    values.words.resize(rows * columns);
+    values.kinds.reserve(rows * columns);
+    values.words.reserve(rows * columns);
     TextIndex texts(values.texts);
     auto indexOf = [&](const com::SharedText& text) { return texts.indexOf(text); };
     for (std::size_t column = 0; column < columns; ++column)
         sheet.columnValues(area.firstColumn + static_cast<int>(column))
-            .copyPacked(area.firstRow, rows, values.kinds.data() + column * rows,
-                        values.words.data() + column * rows, indexOf);
+            .appendPacked(area.firstRow, rows, values.kinds, values.words, indexOf);
     if (std::all_of(values.kinds.begin(), values.kinds.end(),
                     [](std::uint8_t kind) { return kind == packedNumber; }))
         values.kinds.clear();
