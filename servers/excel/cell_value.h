@@ -4,7 +4,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
@@ -35,10 +34,9 @@ std::uint32_t automationErrorCode(CellError error);
 std::u16string_view errorText(CellError error);
 
 // What one cell holds: nothing, a number (dates and currency are plain
-// numbers here), a text, a logical value or an error value. Sixteen bytes:
-// sheets hold a hundred thousand of them and read them in bulk. A text is
-// shared with the values it came from and goes to; every other kind is held
-// as one word, so that a bulk read takes it without asking for its kind.
+// numbers here), a text, a logical value or an error value, in sixteen
+// bytes. A text is shared with the values it came from and goes to; every
+// other kind is held as one word, which a sheet's columns keep as it is.
 class CellValue {
 public:
     enum class Kind : std::uint8_t { Empty, Number, Text, Boolean, Error };
@@ -96,14 +94,9 @@ public:
     bool boolean() const { return kind_ == Kind::Boolean && word_ != 0; }
     CellError error() const { return kind_ == Kind::Error ? static_cast<CellError>(word_) : CellError::Null; }
     // The word that holds a value that is not a text: a number's bits, 1 or
-    // 0 for a logical value, the error's place in CellError, 0 when empty.
-    // For a text it is no value to use, but reading it is harmless, so a
-    // bulk read can take it first and look at the kind after.
-    std::uint64_t word() const {
-        std::uint64_t word;
-        std::memcpy(&word, &storage_, sizeof word);
-        return word;
-    }
+    // 0 for a logical value, the error's place in CellError, 0 when empty
+    // (and for a text).
+    std::uint64_t word() const { return kind_ == Kind::Text ? 0 : word_; }
 
     friend bool operator==(const CellValue& left, const CellValue& right);
 
@@ -115,7 +108,6 @@ private:
     union {
         std::uint64_t word_;
         com::SharedText text_;
-        unsigned char storage_[sizeof(std::uint64_t)];
     };
 };
 static_assert(sizeof(com::SharedText) == sizeof(std::uint64_t));
