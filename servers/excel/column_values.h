@@ -46,15 +46,17 @@ private:
         std::array<std::uint64_t, blockRows> words{};
         // Made with the block's first text.
         std::unique_ptr<std::array<com::SharedText, blockRows>> texts;
-        // The rows whose word is looked up when copied: texts and errors.
-        std::array<std::uint64_t, blockRows / 64> lookedUp{};
+        // A bit for each row whose word is looked up when copied: texts and
+        // errors.
+        std::uint64_t lookedUp = 0;
         int values = 0;
 
         void setLookedUp(std::size_t at, bool looked) {
-            const std::uint64_t bit = std::uint64_t{1} << (at % 64);
-            lookedUp[at / 64] = looked ? lookedUp[at / 64] | bit : lookedUp[at / 64] & ~bit;
+            const std::uint64_t bit = std::uint64_t{1} << at;
+            lookedUp = looked ? lookedUp | bit : lookedUp & ~bit;
         }
     };
+    static_assert(blockRows <= 64, "a block's rows are marked in one word");
     static std::uint32_t automationCode(std::uint64_t errorWord);
 
     std::vector<std::unique_ptr<Block>> blocks_; // blocks_[(row - 1) / blockRows]
@@ -84,19 +86,13 @@ void ColumnValues::appendPacked(int firstRow, std::size_t count, std::vector<std
             const std::size_t start = words.size();
             kinds.insert(kinds.end(), held.kinds.begin() + from, held.kinds.begin() + from + length);
             words.insert(words.end(), held.words.begin() + from, held.words.begin() + from + length);
-            const std::size_t end = from + length;
-            for (std::size_t part = from / 64; part * 64 < end; ++part) {
-                const std::size_t base = part * 64;
-                std::uint64_t rows = held.lookedUp[part];
-                if (base < from)
-                    rows &= ~std::uint64_t{0} << (from - base);
-                if (end < base + 64)
-                    rows &= (std::uint64_t{1} << (end - base)) - 1;
-                for (; rows != 0; rows &= rows - 1) {
-                    const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(rows));
-                    words[start + at - from] = held.kinds[at] == packedText ? indexOf((*held.texts)[at])
-                                                                            : automationCode(held.words[at]);
-                }
+            std::uint64_t rows = held.lookedUp >> from;
+            if (length < 64)
+                rows &= (std::uint64_t{1} << length) - 1;
+            for (; rows != 0; rows &= rows - 1) {
+                const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(rows));
+                words[start + at - from] = held.kinds[at] == packedText ? indexOf((*held.texts)[at])
+                                                                        : automationCode(held.words[at]);
             }
         }
         done += length;

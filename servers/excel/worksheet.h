@@ -49,10 +49,9 @@ std::optional<std::string> sheetNameProblem(std::u16string_view name);
 // A worksheet of 65,536 rows and 256 columns. Only cells with a value or a
 // format of their own are stored: the cells row by row, their values column
 // by column, so that an area's values are read a column's piece at a time.
-// Settings for the whole sheet,
-// whole columns or whole rows are kept once, so that they cost in
-// proportion to the stored cells and not to the sheet's size, and leave the
-// used area as it is.
+// Settings for the whole sheet, whole columns or whole rows are kept once,
+// so that they cost in proportion to the stored cells and not to the
+// sheet's size, and leave the used area as it is.
 class Worksheet {
 public:
     explicit Worksheet(std::u16string name);
