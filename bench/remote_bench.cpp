@@ -1,6 +1,6 @@
 // Cross-process calls, each measured beside the raw Unix socket they ride
-// on: a ping-pong of 64 bytes and a bulk transfer between two processes,
-// then calls on the test server.
+// on: a ping-pong of 64 bytes, a bulk transfer and a large answer to a
+// one-byte request between two processes, then calls on the test server.
 #include "platform/com/activation.h"
 #include "platform/com/registry.h"
 #include "platform/com/unique_fd.h"
@@ -22,6 +22,8 @@ using namespace quenlow::testserver;
 
 constexpr std::size_t PING_BYTES = 64;
 constexpr std::size_t BULK_BYTES = 8u << 20;
+// About the frame that answers Value2 of 100,000 cells of several kinds.
+constexpr std::size_t REPLY_BYTES = 900u << 10;
 
 bool readAll(int socket, char* into, std::size_t count) {
     while (count > 0) {
@@ -114,6 +116,27 @@ void RawSocketBulk(benchmark::State& state) {
                             static_cast<std::int64_t>(BULK_BYTES));
 }
 BENCHMARK(RawSocketBulk)->UseRealTime();
+
+// One byte asked, REPLY_BYTES answered: what a large reply costs on the
+// socket alone, with nothing made or read on either side. Unlike the bulk
+// transfer, nothing is under way while the request crosses.
+void RawSocketBulkReply(benchmark::State& state) {
+    Peer peer([](int socket) {
+        const std::vector<char> reply(REPLY_BYTES, 'x');
+        char asked = 0;
+        while (readAll(socket, &asked, 1) && writeAll(socket, reply.data(), reply.size())) {
+        }
+    });
+    std::vector<char> reply(REPLY_BYTES);
+    for (auto _ : state) {
+        const char ask = 1;
+        if (!writeAll(peer.socket(), &ask, 1) || !readAll(peer.socket(), reply.data(), reply.size()))
+            state.SkipWithError("the peer went away");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(REPLY_BYTES));
+}
+BENCHMARK(RawSocketBulkReply)->UseRealTime();
 
 #ifdef QUENLOW_TEST_SERVER
 

@@ -417,7 +417,7 @@ public:
         const std::size_t texts = reader_.count(count, 4, "packed values' texts");
         values.texts.reserve(texts);
         for (std::size_t i = 0; i < texts; ++i)
-            values.texts.emplace_back(Reader::textOf(reader_.stringBytes()));
+            values.texts.push_back(sharedText(reader_.stringBytes()));
         if (std::uint64_t{count} * (1 + sizeof(std::uint64_t)) > reader_.remaining())
             throw FrameError("frame too short for its packed values");
         const std::uint8_t* kinds = reader_.bytes(count);
@@ -469,17 +469,17 @@ public:
     // an array often repeats a few labels, and each repeat then costs no
     // allocation. The table is a direct-mapped cache of recent texts, so a
     // frame of texts that never repeat costs one look-up each and no more.
-    Variant text() {
-        const std::span<const std::uint8_t> bytes = reader_.stringBytes();
+    Variant text() { return Variant(sharedText(reader_.stringBytes())); }
+    SharedText sharedText(std::span<const std::uint8_t> bytes) {
         if (bytes.empty())
-            return Variant(SharedText());
+            return SharedText();
         if (recentTexts_.empty())
             recentTexts_.resize(RECENT_TEXTS);
         SharedText& slot = recentTexts_[hashOf(bytes) % RECENT_TEXTS];
         const std::u16string& held = slot.text();
         if (held.size() * 2 != bytes.size() || std::memcmp(held.data(), bytes.data(), bytes.size()) != 0)
             slot = SharedText(Reader::textOf(bytes));
-        return Variant(slot);
+        return slot;
     }
 
     Shape shape() {

@@ -264,6 +264,22 @@ TEST(FrameTest, ValuesOfSeveralKindsHeldPackedArriveAsSentOrAreRefused) {
     EXPECT_EQ(arrived, answer.result);
     EXPECT_EQ(arrived.array().valueAt(5), Variant(u"b"));
 
+    // Texts of one content held apart, as cells set one by one hold them,
+    // arrive as one.
+    PackedValues repeated;
+    repeated.kinds = {kind(VarType::BStr), kind(VarType::BStr), kind(VarType::BStr)};
+    repeated.words = {0, 1, 2};
+    repeated.texts = {SharedText(u"label"), SharedText(u"other"), SharedText(u"label")};
+    InvokeReply labels;
+    labels.result = Variant(SafeArray::ofPackedValues({{0, 3}}, repeated));
+    const Variant labelsArrived = std::get<InvokeReply>(roundTrip(labels, objects)).result;
+    ASSERT_NE(labelsArrived.array().packedValues(), nullptr);
+    const std::vector<SharedText>& heldTexts = labelsArrived.array().packedValues()->texts;
+    ASSERT_EQ(heldTexts.size(), 3u);
+    EXPECT_EQ(heldTexts[0].identity(), heldTexts[2].identity());
+    EXPECT_NE(heldTexts[0].identity(), heldTexts[1].identity());
+    EXPECT_EQ(labelsArrived, labels.result);
+
     const std::vector<std::uint8_t> frame = encodeFrame(answer, 1, objects);
     const std::uint8_t tag[] = {0xF2, 0x7F, 2, 0, 0, 0};
     auto found = std::search(frame.begin(), frame.end(), std::begin(tag), std::end(tag));
