@@ -1,5 +1,7 @@
 #include "platform/com/frame.h"
 
+#include "platform/com/packed_words.h"
+
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
@@ -423,42 +425,9 @@ public:
         const std::uint8_t* kinds = reader_.bytes(count);
         values.kinds.assign(kinds, kinds + count);
         values.words.resize(count);
-        std::memcpy(values.words.data(), reader_.bytes(count * sizeof(std::uint64_t)),
-                    count * sizeof(std::uint64_t));
-        // Checked without a branch for each element, as their kinds are
-        // mixed: each kind has the largest word it allows, and a kind that
-        // cannot be packed allows none.
-        std::array<std::uint64_t, 256> largest{};
-        std::array<std::uint8_t, 256> refused;
-        refused.fill(1);
-        auto allow = [&](VarType kind, std::uint64_t largestWord) {
-            largest[static_cast<std::uint8_t>(kind)] = largestWord;
-            refused[static_cast<std::uint8_t>(kind)] = 0;
-        };
-        allow(VarType::Empty, 0);
-        allow(VarType::R8, UINT64_MAX);
-        allow(VarType::Bool, 1);
-        allow(VarType::Error, UINT32_MAX);
-        if (texts > 0)
-            allow(VarType::BStr, texts - 1);
-        auto badAt = [&](std::size_t i) {
-            const std::uint8_t kind = values.kinds[i];
-            return refused[kind] | static_cast<unsigned>(values.words[i] > largest[kind]);
-        };
-        // Four at a time, each into a total of its own, so that one
-        // element's check need not wait for the one before.
-        unsigned bad0 = 0, bad1 = 0, bad2 = 0, bad3 = 0;
-        std::size_t i = 0;
-        for (; i + 4 <= count; i += 4) {
-            bad0 |= badAt(i);
-            bad1 |= badAt(i + 1);
-            bad2 |= badAt(i + 2);
-            bad3 |= badAt(i + 3);
-        }
-        for (; i < count; ++i)
-            bad0 |= badAt(i);
-        const bool fits = (bad0 | bad1 | bad2 | bad3) == 0;
-        if (!fits)
+        // Every kind and word is checked as a value of that kind would be.
+        if (!copyPackedWords(kinds, reader_.bytes(count * sizeof(std::uint64_t)), values.words.data(), count,
+                             texts))
             throw FrameError("a packed value of a kind that cannot be packed, or that does not fit its kind");
         return values;
     }
