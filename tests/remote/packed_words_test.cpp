@@ -36,7 +36,8 @@ struct Frame {
     }
     bool copy(Copy how, std::vector<std::uint64_t>& to, std::size_t texts = 3) const {
         std::vector<std::uint8_t> bytes(1 + words.size() * sizeof(std::uint64_t));
-        std::memcpy(bytes.data() + 1, words.data(), words.size() * sizeof(std::uint64_t));
+        if (!words.empty())
+            std::memcpy(bytes.data() + 1, words.data(), words.size() * sizeof(std::uint64_t));
         to.assign(words.size(), 0x5A5A5A5A5A5A5A5Au);
         return how(kinds.data(), bytes.data() + 1, to.data(), words.size(), texts);
     }
