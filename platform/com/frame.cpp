@@ -425,7 +425,6 @@ public:
         const std::uint8_t* kinds = reader_.bytes(count);
         values.kinds.assign(kinds, kinds + count);
         values.words.resize(count);
-        // Every kind and word is checked as a value of that kind would be.
         if (!copyPackedWords(kinds, reader_.bytes(count * sizeof(std::uint64_t)), values.words.data(), count,
                              texts))
             throw FrameError("a packed value of a kind that cannot be packed, or that does not fit its kind");

@@ -37,10 +37,6 @@ bool isTextOrError(std::uint8_t kind) {
 
 } // namespace
 
-std::uint32_t ColumnValues::automationCode(std::uint64_t errorWord) {
-    return automationErrorCode(static_cast<CellError>(errorWord));
-}
-
 CellValue ColumnValues::value(int row) const {
     const auto index = static_cast<std::size_t>(row - 1);
     const std::size_t block = index / blockRows;

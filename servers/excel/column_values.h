@@ -57,7 +57,6 @@ private:
         }
     };
     static_assert(blockRows <= 64, "a block's rows are marked in one word");
-    static std::uint32_t automationCode(std::uint64_t errorWord);
 
     std::vector<std::unique_ptr<Block>> blocks_; // blocks_[(row - 1) / blockRows]
 };
@@ -91,8 +90,9 @@ void ColumnValues::appendPacked(int firstRow, std::size_t count, std::vector<std
                 rows &= (std::uint64_t{1} << length) - 1;
             for (; rows != 0; rows &= rows - 1) {
                 const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(rows));
-                words[start + at - from] = held.kinds[at] == packedText ? indexOf((*held.texts)[at])
-                                                                        : automationCode(held.words[at]);
+                words[start + at - from] = held.kinds[at] == packedText
+                                               ? indexOf((*held.texts)[at])
+                                               : automationErrorCode(static_cast<CellError>(held.words[at]));
             }
         }
         done += length;

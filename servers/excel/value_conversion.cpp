@@ -4,10 +4,9 @@
 #include "platform/typelib/excel_library.h"
 #include "servers/excel/objects.h"
 
+#include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 

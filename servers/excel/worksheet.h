@@ -83,9 +83,6 @@ public:
         return columns_.at(static_cast<std::size_t>(column - 1));
     }
 
-    // The stored cells of a row from one column to another, left to right.
-    std::span<const Cell> rowCells(int row, int firstColumn, int lastColumn) const;
-
     // Calls visit(position, cell) for the stored cells of the area, row by
     // row and left to right.
     template <class Visit> void forEachCell(const CellArea& area, Visit visit) const;
@@ -111,6 +108,8 @@ private:
 
     Cell* findCell(CellPosition position);
     const Cell* findCell(CellPosition position) const;
+    // The stored cells of a row from one column to another, left to right.
+    std::span<const Cell> rowCells(int row, int firstColumn, int lastColumn) const;
     // The stored cell, made blank when there is none.
     Cell& cellAt(CellPosition position);
     template <class Visit> void forEachCellToChange(const CellArea& area, Visit visit);
