@@ -1,6 +1,6 @@
 #include "platform/com/frame.h"
 
-#include "platform/com/packed_words.h"
+#include "platform/com/packed_values.h"
 
 #include <algorithm>
 #include <cstring>
