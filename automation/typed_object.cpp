@@ -2,6 +2,7 @@
 
 #include "automation/error.h"
 #include "automation/typed_call.h"
+#include "platform/com/coercion.h"
 
 namespace automation {
 

@@ -5,6 +5,8 @@
 #include "platform/com/text.h"
 
 #include <clocale>
+#include <optional>
+#include <utility>
 
 namespace automation {
 
@@ -53,14 +55,14 @@ std::string toText(const com::Variant& value, char decimalSeparator) {
                 com::DISP_E_TYPEMISMATCH);
 }
 
-const com::Variant& element(const com::Variant& array, std::int32_t row, std::int32_t column) {
+com::Variant element(const com::Variant& array, std::int32_t row, std::int32_t column) {
     const com::Variant& held = array.dereferenced();
     if (!held.isArray() || held.array().dimensions() != 2)
         throw Error("Invalid argument", com::E_INVALIDARG);
-    const com::Variant* cell = held.array().element({row, column});
+    std::optional<com::Variant> cell = held.array().elementValue({row, column});
     if (!cell)
         throw Error("Variant or safe array index out of bounds", com::DISP_E_BADINDEX);
-    return *cell;
+    return std::move(*cell);
 }
 
 } // namespace automation

@@ -20,7 +20,8 @@ std::string toText(const com::Variant& value, char decimalSeparator = userDecima
 // Element [row, column] of a two-dimensional array value. A value that is
 // no array, or an array of another number of dimensions, fails with
 // "Invalid argument"; indices outside the bounds fail with "Variant or safe
-// array index out of bounds".
-const com::Variant& element(const com::Variant& array, std::int32_t row, std::int32_t column);
+// array index out of bounds". The element is read where it lies: an array
+// held packed stays so.
+com::Variant element(const com::Variant& array, std::int32_t row, std::int32_t column);
 
 } // namespace automation

@@ -1,5 +1,7 @@
 #include "platform/com/dispatch_object.h"
 
+#include "platform/com/coercion.h"
+
 namespace com {
 
 Arguments::Arguments(const InterfaceInfo& info, const MemberInfo& member, std::uint16_t flags,

@@ -1,6 +1,6 @@
 #include "platform/com/frame.h"
 
-#include "platform/com/packed_words.h"
+#include "platform/com/packed_values.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,9 +28,8 @@ constexpr std::uint16_t RUN_OF_EMPTY = 0x7FF1;
 constexpr std::size_t SHORTEST_RUN = 2;
 // An array of values held packed, of several kinds, travels whole as this
 // tag in place of its elements: a u32 count of texts and the texts, then
-// every element's kind as a byte, then every element's word (see
-// PackedValues). A sheet's values then cross as three copies, whatever
-// their kinds.
+// every element's kind as a byte, then every element's word. Where such
+// arrays come from and go is told once, in platform/com/packed_values.h.
 constexpr std::uint16_t PACKED_VALUES = 0x7FF2;
 
 class Encoder {

@@ -13,9 +13,10 @@ namespace excel {
 
 // The values of one column of a sheet, in blocks of rows that are made when
 // a value first lands in them and let go when their last value leaves.
-// Each row has a kind and a word as packed automation values carry them
-// (the word of a text is kept apart with the text), so that reading a
-// column's rows in bulk is a copy.
+// Each row has a kind and a word as com::PackedValues carries them (the
+// word of a text is kept apart with the text), so that reading a column's
+// rows in bulk is a copy; platform/com/packed_values.h tells the rest of
+// their way to a client.
 class ColumnValues {
 public:
     static constexpr int blockRows = 64;
@@ -61,7 +62,8 @@ private:
     std::vector<std::unique_ptr<Block>> blocks_; // blocks_[(row - 1) / blockRows]
 };
 
-// The packed kinds of the rows' values.
+// The packed kinds of the rows' values (com::packedEmpty and the others)
+// under the sheet's names.
 inline constexpr std::uint8_t packedEmpty = 0;
 inline constexpr std::uint8_t packedNumber = 5;
 inline constexpr std::uint8_t packedText = 8;

@@ -1,5 +1,6 @@
 #include "servers/excel/value_conversion.h"
 
+#include "platform/com/coercion.h"
 #include "platform/com/dispatch_object.h"
 #include "platform/typelib/excel_library.h"
 #include "servers/excel/objects.h"

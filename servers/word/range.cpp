@@ -1,5 +1,6 @@
 #include "servers/word/range.h"
 
+#include "platform/com/coercion.h"
 #include "platform/typelib/word_library.h"
 #include "servers/word/com_values.h"
 #include "servers/word/document.h"

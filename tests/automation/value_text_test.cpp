@@ -88,6 +88,10 @@ TEST(ArrayElement, RowThenColumn) {
     EXPECT_EQ(toText(element(values, 3, 4), '.'), "34");
     com::Variant reference = com::Variant::byRef(&values);
     EXPECT_EQ(toText(element(reference, 1, 1), '.'), "11");
+
+    const com::Variant packed(com::SafeArray::ofNumberValues({{1, 2}, {1, 2}}, {11, 21, 12, 22}));
+    EXPECT_EQ(toText(element(packed, 2, 1), '.'), "21");
+    EXPECT_NE(packed.array().packedValues(), nullptr) << "one element read, not the whole array made";
 }
 
 TEST(ArrayElement, Refusals) {

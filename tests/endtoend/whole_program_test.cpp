@@ -8,6 +8,7 @@
 #include "automation/call_by_name.h"
 #include "automation/error_box_message.h"
 #include "platform/com/apartment.h"
+#include "platform/com/coercion.h"
 #include "platform/com/running_object_table.h"
 #include "platform/com/text.h"
 #include "platform/typelib/excel_library.h"

@@ -9,6 +9,7 @@
 #include "automation/error.h"
 #include "automation/error_box_message.h"
 #include "platform/com/apartment.h"
+#include "platform/com/coercion.h"
 #include "platform/com/running_object_table.h"
 #include "platform/com/text.h"
 #include "platform/typelib/word_library.h"

@@ -1,5 +1,6 @@
 #include "word_test_support.h"
 
+#include "platform/com/coercion.h"
 #include "platform/com/text.h"
 
 #include <QFile>

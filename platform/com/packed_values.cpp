@@ -1,8 +1,9 @@
-#include "platform/com/packed_words.h"
+#include "platform/com/packed_values.h"
 
 #include "platform/com/variant.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -10,15 +11,23 @@
 #define QUENLOW_WIDE_VECTORS 1
 #endif
 
-namespace com::wire {
+namespace com {
 
-namespace {
-
-constexpr std::uint8_t kindOf(VarType type) {
-    return static_cast<std::uint8_t>(type);
+Variant PackedValues::valueAt(std::size_t i) const {
+    const std::uint64_t word = words.at(i);
+    switch (kinds.empty() ? packedR8 : kinds.at(i)) {
+    case packedR8:
+        return Variant(std::bit_cast<double>(word));
+    case packedBStr:
+        return Variant(texts.at(word));
+    case packedBool:
+        return Variant(word != 0);
+    case packedError:
+        return Variant::fromError(static_cast<HRESULT>(static_cast<std::uint32_t>(word)));
+    default:
+        return Variant();
+    }
 }
-
-} // namespace
 
 bool copyPackedWordsPortably(const std::uint8_t* kinds, const std::uint8_t* from, std::uint64_t* to,
                              std::size_t count, std::size_t texts) {
@@ -30,16 +39,16 @@ bool copyPackedWordsPortably(const std::uint8_t* kinds, const std::uint8_t* from
     std::array<std::uint64_t, 256> largest{};
     std::array<std::uint8_t, 256> refused;
     refused.fill(1);
-    auto allow = [&](VarType kind, std::uint64_t largestWord) {
-        largest[kindOf(kind)] = largestWord;
-        refused[kindOf(kind)] = 0;
+    auto allow = [&](std::uint8_t kind, std::uint64_t largestWord) {
+        largest[kind] = largestWord;
+        refused[kind] = 0;
     };
-    allow(VarType::Empty, 0);
-    allow(VarType::R8, UINT64_MAX);
-    allow(VarType::Bool, 1);
-    allow(VarType::Error, UINT32_MAX);
+    allow(packedEmpty, 0);
+    allow(packedR8, UINT64_MAX);
+    allow(packedBool, 1);
+    allow(packedError, UINT32_MAX);
     if (texts > 0)
-        allow(VarType::BStr, texts - 1);
+        allow(packedBStr, texts - 1);
     auto badAt = [&](std::size_t i) {
         const std::uint8_t kind = kinds[i];
         return refused[kind] | static_cast<unsigned>(to[i] > largest[kind]);
@@ -73,11 +82,11 @@ bool haveWideVectors() {
 __attribute__((target("avx2"))) bool copyPackedWordsWide(const std::uint8_t* kinds, const std::uint8_t* from,
                                                          std::uint64_t* to, std::size_t count,
                                                          std::size_t texts) {
-    const __m256i empty = _mm256_set1_epi64x(kindOf(VarType::Empty));
-    const __m256i number = _mm256_set1_epi64x(kindOf(VarType::R8));
-    const __m256i text = _mm256_set1_epi64x(kindOf(VarType::BStr));
-    const __m256i error = _mm256_set1_epi64x(kindOf(VarType::Error));
-    const __m256i boolean = _mm256_set1_epi64x(kindOf(VarType::Bool));
+    const __m256i empty = _mm256_set1_epi64x(packedEmpty);
+    const __m256i number = _mm256_set1_epi64x(packedR8);
+    const __m256i text = _mm256_set1_epi64x(packedBStr);
+    const __m256i error = _mm256_set1_epi64x(packedError);
+    const __m256i boolean = _mm256_set1_epi64x(packedBool);
     const __m256i one = _mm256_set1_epi64x(1);
     const __m256i textBound = _mm256_set1_epi64x(static_cast<long long>(texts));
     const __m256i errorBound = _mm256_set1_epi64x(std::int64_t{1} << 32);
@@ -133,4 +142,4 @@ bool copyPackedWords(const std::uint8_t* kinds, const std::uint8_t* from, std::u
                              : copyPackedWordsPortably(kinds, from, to, count, texts);
 }
 
-} // namespace com::wire
+} // namespace com

@@ -1,5 +1,4 @@
-#include "platform/com/packed_words.h"
-#include "platform/com/variant.h"
+#include "platform/com/packed_values.h"
 
 #include <bit>
 #include <cstring>
@@ -7,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace com::wire {
+namespace com {
 namespace {
 
 using Copy = bool (*)(const std::uint8_t*, const std::uint8_t*, std::uint64_t*, std::size_t, std::size_t);
@@ -53,7 +52,7 @@ std::vector<std::pair<std::string, Copy>> ways() {
 
 // Every word is copied as it lies, whichever way, for counts that end
 // inside a group of four and outside one.
-TEST(PackedWordsTest, WordsThatFitTheirKindsAreCopiedAsTheyLie) {
+TEST(PackedWords, WordsThatFitTheirKindsAreCopiedAsTheyLie) {
     for (const auto& [way, copy] : ways())
         for (std::size_t count : {0u, 1u, 3u, 4u, 5u, 8u, 13u, 1000u}) {
             const Frame frame(count);
@@ -66,7 +65,7 @@ TEST(PackedWordsTest, WordsThatFitTheirKindsAreCopiedAsTheyLie) {
 // A word that does not fit its kind, or a kind that cannot be packed, is
 // found wherever it stands: at the start, inside the groups of four, and
 // in the last few elements that fill no group.
-TEST(PackedWordsTest, AWordThatDoesNotFitItsKindIsFoundWhereverItStands) {
+TEST(PackedWords, AWordThatDoesNotFitItsKindIsFoundWhereverItStands) {
     const struct {
         const char* what;
         VarType kind;
@@ -98,7 +97,7 @@ TEST(PackedWordsTest, AWordThatDoesNotFitItsKindIsFoundWhereverItStands) {
 }
 
 // The largest word each kind allows still fits.
-TEST(PackedWordsTest, TheLargestWordOfEachKindFits) {
+TEST(PackedWords, TheLargestWordOfEachKindFits) {
     for (const auto& [way, copy] : ways()) {
         Frame frame(9);
         frame.kinds = {kindOf(VarType::Error), kindOf(VarType::BStr), kindOf(VarType::Bool),
@@ -112,4 +111,4 @@ TEST(PackedWordsTest, TheLargestWordOfEachKindFits) {
 }
 
 } // namespace
-} // namespace com::wire
+} // namespace com
