@@ -83,7 +83,6 @@ public:
     // connection learns the member names of lookups and typed calls on the
     // way.
     bool observed() const { return observer_ != nullptr; }
-    void setObserver(std::shared_ptr<CallObserver> observer) { observer_ = std::move(observer); }
     void observeLookup(const LookupCall& call);
     void observeInvoke(const InvokeCall& call);
     void observeQuery(const ObservedCall& call);

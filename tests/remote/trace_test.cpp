@@ -138,6 +138,9 @@ TEST_F(TraceTest, EveryLineTellsThePeerProcessAndItsPartInTheConnection) {
     auto sink = com::makeObject<TestSink>(Variant(u"answered"));
     EXPECT_EQ(call(server.get(), member::CallBack, {Variant(com::ComPtr<com::IDispatch>(sink.get()))}),
               Variant(u"answered"));
+    // The server lets go of the sink once it has answered; a call after it
+    // takes that release in, so that the connection can end.
+    get(server.get(), member::Name);
     server = nullptr;
     sink = nullptr;
     ASSERT_TRUE(waitForExit(serverPid, 10000));
