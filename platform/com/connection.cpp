@@ -1,6 +1,7 @@
 #include "platform/com/connection.h"
 
 #include "platform/com/endpoint.h"
+#include "platform/com/interface_library.h"
 #include "platform/com/proxy.h"
 #include "platform/com/stub.h"
 #include "platform/com/trace.h"
@@ -30,7 +31,7 @@ std::shared_ptr<Connection> Connection::open(Endpoint& endpoint, UniqueFd socket
 
 Connection::Connection(Endpoint& endpoint, UniqueFd socket, Role role, BootstrapHandler bootstrap)
     : endpoint_(endpoint), socket_(std::move(socket)), role_(role), bootstrap_(std::move(bootstrap)),
-      thread_(std::this_thread::get_id()), tracer_(Tracer::fromEnvironment()) {}
+      thread_(std::this_thread::get_id()), observer_(Tracer::fromEnvironment()) {}
 
 Connection::~Connection() {
     if (socket_)
@@ -357,18 +358,67 @@ void Connection::proxyReleased(wire::ObjectId id, std::uint32_t remoteReferences
     if (!isOpen())
         return;
     post(wire::Release{id, remoteReferences});
-    if (tracer_) {
-        TraceRecord record;
-        record.object = id;
-        record.interfaceId = IUnknown::iid;
-        record.call = "release";
-        tracer_->write(record, *this);
-    }
+    observeRelease({Side::Client, id, IUnknown::iid});
     closeWhenIdle();
 }
 
 void Connection::exportReleased() {
     closeWhenIdle();
+}
+
+// A typed call names the interface its object answers: its members name
+// the object's calls made through plain IDispatch too.
+void Connection::learnInterface(const ObservedCall& call) {
+    if (call.side != Side::Client || call.interfaceId == IDispatch::iid || failed(call.status))
+        return;
+    if (const InterfaceInfo* table = findInterfaceInfo(call.interfaceId))
+        memberNames_.learnTable(Side::Client, call.object, table);
+}
+
+void Connection::observeLookup(const LookupCall& call) {
+    if (!observer_)
+        return;
+    if (succeeded(call.status))
+        memberNames_.learnLookup(call.side, call.object, call.names, call.ids);
+    learnInterface(call);
+    observer_->lookedUp(*this, call);
+}
+
+void Connection::observeInvoke(const InvokeCall& call) {
+    if (!observer_)
+        return;
+    if (call.side == Side::Server && call.target && !memberNames_.knowsTable(Side::Server, call.object)) {
+        // A served object may know its own members.
+        auto table = ComPtr<IDispatch>(call.target).query<IMemberTable>();
+        memberNames_.learnTable(Side::Server, call.object, table ? &table->memberTable() : nullptr);
+    }
+    learnInterface(call);
+    observer_->invoked(*this, call);
+}
+
+void Connection::observeQuery(const ObservedCall& call) {
+    if (!observer_)
+        return;
+    learnInterface(call);
+    observer_->queried(*this, call);
+}
+
+void Connection::observeRelease(const ObservedCall& call) {
+    if (!observer_)
+        return;
+    if (call.side == Side::Client || !exports_.find(call.object))
+        memberNames_.forget(call.side, call.object);
+    observer_->released(*this, call);
+}
+
+void Connection::observeAdvise(const ObservedCall& call) {
+    if (observer_)
+        observer_->advised(*this, call);
+}
+
+void Connection::observeUnadvise(const ObservedCall& call) {
+    if (observer_)
+        observer_->unadvised(*this, call);
 }
 
 } // namespace com::remote

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/com/call_observer.h"
 #include "platform/com/endpoint.h"
 #include "platform/com/export_table.h"
 #include "platform/com/frame.h"
+#include "platform/com/member_names.h"
 #include "platform/com/unique_fd.h"
 
 #include <cstdint>
@@ -16,11 +18,6 @@ namespace com::remote {
 
 class Endpoint;
 class ProxyManager;
-class Tracer;
-
-// Which side opened the connection: a client connected to a server, or a
-// server accepted (or was started for) a client.
-enum class Role { Client, Server };
 
 // What a server answers to a client's first request: the class object of
 // a class identifier, or its running object.
@@ -32,6 +29,7 @@ using BootstrapHandler = std::function<HRESULT(const Guid& clsid, ComPtr<IUnknow
 // connection and nothing else.
 class Connection final : public Watch,
                          public wire::ObjectMarshaler,
+                         public ObservedConnection,
                          public std::enable_shared_from_this<Connection> {
 public:
     // `socket` is connected and non-blocking; the peer's credentials have
@@ -42,13 +40,13 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    Role role() const { return role_; }
+    Role role() const override { return role_; }
     bool isOpen() const { return socket_.operator bool(); }
     // What calls fail with once the connection is closed:
     // RPC_S_SERVER_UNAVAILABLE when the peer went away,
     // RPC_E_DISCONNECTED when this side cut it off.
     HRESULT lostStatus() const { return lostStatus_; }
-    int peerPid() const { return peerPid_; }
+    int peerPid() const override { return peerPid_; }
     void setPeerPid(int pid) { peerPid_ = pid; }
     bool onOwnerThread() const { return std::this_thread::get_id() == thread_; }
 
@@ -72,15 +70,27 @@ public:
     void abandonExport(const wire::ObjectRef& ref) override;
     Variant importObject(const wire::ObjectRef& ref, VarType kind) override;
     ExportTable& exports() { return exports_; }
-    // The wire id of an object as this connection knows it (for the trace).
-    std::optional<wire::ObjectId> wireIdOf(IUnknown* object) const;
+    std::optional<wire::ObjectId> wireIdOf(IUnknown* object) const override;
 
     // Called by a proxy's last release.
     void proxyReleased(wire::ObjectId id, std::uint32_t remoteReferences);
     // Called by the stub once an exported object's last peer reference is gone.
     void exportReleased();
 
-    Tracer* tracer() const { return tracer_.get(); }
+    // Whether an observer hears of this connection's calls (the call trace;
+    // read from the environment when the connection opens). The proxies and
+    // the stub tell each call they make or serve in one place, and the
+    // connection learns the member names of lookups and typed calls on the
+    // way.
+    bool observed() const { return observer_ != nullptr; }
+    void observeLookup(const LookupCall& call);
+    void observeInvoke(const InvokeCall& call);
+    void observeQuery(const ObservedCall& call);
+    void observeRelease(const ObservedCall& call);
+    void observeAdvise(const ObservedCall& call);
+    void observeUnadvise(const ObservedCall& call);
+    const MemberNames& memberNames() const override { return memberNames_; }
+
     const BootstrapHandler& bootstrapHandler() const { return bootstrap_; }
 
     // Sends a reply or a request with a known call id; for the stub.
@@ -102,6 +112,7 @@ private:
     void flush();
     void updateInterest();
     void closeWhenIdle();
+    void learnInterface(const ObservedCall& call);
 
     Endpoint& endpoint_;
     UniqueFd socket_;
@@ -111,7 +122,8 @@ private:
     std::uint64_t watchKey_ = 0;
     HRESULT lostStatus_ = S_OK;
     int peerPid_ = 0;
-    std::shared_ptr<Tracer> tracer_;
+    std::shared_ptr<CallObserver> observer_;
+    MemberNames memberNames_;
 
     std::unique_ptr<std::uint8_t[]> input_;
     std::size_t inputCapacity_ = 0;

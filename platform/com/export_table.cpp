@@ -57,8 +57,6 @@ ComPtr<IUnknown> ExportTable::disconnect(IUnknown* identity) {
     ExportEntry& entry = entries_.at(known->second);
     byIdentity_.erase(known);
     entry.dispatch = nullptr;
-    entry.names.clear();
-    entry.parameterNames.clear();
     return std::move(entry.identity);
 }
 

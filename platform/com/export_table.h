@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -17,9 +16,6 @@ struct ExportEntry {
     std::uint64_t peerReferences = 0;
     std::uint8_t shapes = 0;
     ComPtr<IDispatch> dispatch; // asked for on first use
-    // Member names learned from the peer's lookups, for the trace.
-    std::unordered_map<DispId, std::u16string> names;
-    std::unordered_map<DispId, std::unordered_map<DispId, std::u16string>> parameterNames;
 
     bool disconnected() const { return !identity; }
     IDispatch* dispatchInterface();

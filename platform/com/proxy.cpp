@@ -3,19 +3,12 @@
 #include "platform/com/class_factory.h"
 #include "platform/com/connection.h"
 #include "platform/com/connection_point.h"
-#include "platform/com/trace.h"
 
 namespace com::remote {
 
 namespace {
 
 using wire::Shape;
-
-// What a proxy learned of member names from its own lookups, for the trace.
-struct LearnedName {
-    std::u16string name;
-    std::unordered_map<DispId, std::u16string> parameters;
-};
 
 template <class Interface> class FacetOf : public Interface, public Facet {
 public:
@@ -30,12 +23,10 @@ public:
 
 protected:
     Connection& connection() { return manager_.connection(); }
-    Tracer* tracer() { return manager_.connection().tracer(); }
-
-    void trace(TraceRecord& record, const Stopwatch& stopwatch) {
-        record.object = manager_.id();
-        record.microseconds = stopwatch.microseconds();
-        tracer()->write(record, connection());
+    Stopwatch stopwatch() { return Stopwatch(connection().observed()); }
+    // What every observed call made through this interface tells.
+    ObservedCall observedCall(const Guid& iid, HRESULT status, const Stopwatch& stopwatch) {
+        return {Side::Client, manager_.id(), iid, status, stopwatch.microseconds()};
     }
 };
 
@@ -47,7 +38,7 @@ public:
                           std::span<DispId> ids) override {
         if (names.empty() || ids.size() < names.size())
             return E_INVALIDARG;
-        Stopwatch stopwatch;
+        Stopwatch watch = stopwatch();
         wire::Lookup request{manager_.id(), iid_, lcid,
                              std::vector<std::u16string>(names.begin(), names.end())};
         wire::Message reply;
@@ -61,24 +52,7 @@ public:
             for (std::size_t i = 0; i < names.size(); ++i)
                 ids[i] = DISPID_UNKNOWN;
         }
-        if (tracer()) {
-            if (succeeded(hr)) {
-                LearnedName& learned = learned_[ids[0]];
-                learned.name = names[0];
-                for (std::size_t i = 1; i < names.size(); ++i)
-                    learned.parameters[ids[i]] = names[i];
-            }
-            TraceRecord record;
-            record.interfaceId = iid_;
-            record.call = "lookup";
-            if (ids[0] != DISPID_UNKNOWN)
-                record.dispid = ids[0];
-            record.name = names[0];
-            for (std::size_t i = names.size(); i-- > 1;)
-                record.named.push_back(names[i]);
-            record.status = hr;
-            trace(record, stopwatch);
-        }
+        connection().observeLookup({observedCall(iid_, hr, watch), names, ids.first(names.size())});
         return hr;
     }
 
@@ -86,7 +60,7 @@ public:
                    Variant* result, ExcepInfo* excepInfo, std::uint32_t* argumentError) override {
         if (params.namedIds.size() > params.args.size())
             return E_INVALIDARG;
-        Stopwatch stopwatch;
+        Stopwatch watch = stopwatch();
         wire::Invoke request;
         request.object = manager_.id();
         request.iid = iid_;
@@ -117,8 +91,7 @@ public:
             else
                 SetErrorInfo(std::nullopt);
         }
-        if (tracer())
-            traceInvoke(member, flags, params, hr, stopwatch);
+        connection().observeInvoke({observedCall(iid_, hr, watch), member, flags, &params});
         return hr;
     }
 
@@ -142,36 +115,6 @@ private:
         SetErrorInfo(std::move(answer.errorInfo));
         return answer.status;
     }
-
-    void traceInvoke(DispId member, std::uint16_t flags, const DispParams& params, HRESULT hr,
-                     const Stopwatch& stopwatch) {
-        TraceRecord record;
-        record.interfaceId = iid_;
-        record.call = "invoke";
-        record.dispid = member;
-        record.kind = flags;
-        record.arguments = callerOrder(params);
-        record.status = hr;
-        auto learned = learned_.find(member);
-        if (learned != learned_.end()) {
-            record.name = learned->second.name;
-            for (std::size_t i = params.namedIds.size(); i-- > 0;) {
-                DispId id = params.namedIds[i];
-                if (id == DISPID_PROPERTYPUT)
-                    continue;
-                auto parameter = learned->second.parameters.find(id);
-                record.named.push_back(parameter != learned->second.parameters.end()
-                                           ? parameter->second
-                                           : libraryParameterNames(iid_, member, {id}).front());
-            }
-        } else {
-            record.name = libraryMemberName(iid_, member);
-            record.named = libraryParameterNames(iid_, member, params.namedIds);
-        }
-        trace(record, stopwatch);
-    }
-
-    std::unordered_map<DispId, LearnedName> learned_;
 };
 
 // Turns an ObjectReply into the interface asked for.
@@ -268,7 +211,7 @@ public:
     HRESULT Advise(IUnknown* sink, std::uint32_t* cookie) override {
         if (!sink || !cookie)
             return E_POINTER;
-        Stopwatch stopwatch;
+        Stopwatch watch = stopwatch();
         wire::Message reply;
         HRESULT hr =
             connection().call(wire::Advise{manager_.id(), Variant::fromUnknown(ComPtr<IUnknown>(sink))},
@@ -278,13 +221,13 @@ public:
             hr = answer.status;
             *cookie = answer.cookie;
         }
-        traceSubscription("advise", hr, stopwatch);
+        connection().observeAdvise(observedCall(eventInterface(), hr, watch));
         return hr;
     }
 
     // A peer that is gone fails at once: ending a subscription never waits on it.
     HRESULT Unadvise(std::uint32_t cookie) override {
-        Stopwatch stopwatch;
+        Stopwatch watch = stopwatch();
         HRESULT hr = connection().lostStatus();
         if (connection().isOpen()) {
             wire::Message reply;
@@ -292,20 +235,15 @@ public:
             if (succeeded(hr))
                 hr = std::get<wire::StatusReply>(reply).status;
         }
-        traceSubscription("unadvise", hr, stopwatch);
+        connection().observeUnadvise(observedCall(eventInterface(), hr, watch));
         return hr;
     }
 
 private:
-    void traceSubscription(const char* call, HRESULT hr, const Stopwatch& stopwatch) {
-        if (!tracer())
-            return;
-        TraceRecord record;
-        record.interfaceId =
-            manager_.connectionInterface().isNull() ? IConnectionPoint::iid : manager_.connectionInterface();
-        record.call = call;
-        record.status = hr;
-        trace(record, stopwatch);
+    // Subscriptions are told under the event interface, once it is known.
+    const Guid& eventInterface() const {
+        return manager_.connectionInterface().isNull() ? IConnectionPoint::iid
+                                                       : manager_.connectionInterface();
     }
 };
 
@@ -364,7 +302,7 @@ HRESULT ProxyManager::QueryInterface(const Guid& iid, void** object) {
     Shape shape = Shape::None;
     HRESULT hr = S_OK;
     if (!knownLocally(iid, shapes_, shape)) {
-        Stopwatch stopwatch;
+        Stopwatch stopwatch(connection_->observed());
         wire::Message reply;
         hr = connection_->call(wire::Query{id_, iid}, wire::Kind::QueryReply, reply);
         if (succeeded(hr)) {
@@ -372,15 +310,7 @@ HRESULT ProxyManager::QueryInterface(const Guid& iid, void** object) {
             hr = answer.status;
             shape = answer.shape;
         }
-        if (Tracer* tracer = connection_->tracer()) {
-            TraceRecord record;
-            record.object = id_;
-            record.interfaceId = iid;
-            record.call = "query";
-            record.status = hr;
-            record.microseconds = stopwatch.microseconds();
-            tracer->write(record, *connection_);
-        }
+        connection_->observeQuery({Side::Client, id_, iid, hr, stopwatch.microseconds()});
         if (failed(hr))
             return hr;
     }

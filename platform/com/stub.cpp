@@ -3,10 +3,7 @@
 #include "platform/com/class_factory.h"
 #include "platform/com/connection.h"
 #include "platform/com/connection_point.h"
-#include "platform/com/interface_library.h"
 #include "platform/com/proxy.h"
-#include "platform/com/text.h"
-#include "platform/com/trace.h"
 
 #include <exception>
 
@@ -28,25 +25,18 @@ template <class Interface> ComPtr<Interface> interfaceOf(ExportEntry& entry) {
     return entry.identity ? ComPtr<IUnknown>(entry.identity).query<Interface>() : nullptr;
 }
 
-void traceServed(Connection& connection, TraceRecord& record, const Stopwatch& stopwatch) {
-    record.server = true;
-    record.microseconds = stopwatch.microseconds();
-    connection.tracer()->write(record, connection);
-}
-
-// An event subscription made or ended, traced under the event interface.
-void traceSubscription(Connection& connection, wire::ObjectId object, IConnectionPoint* point,
-                       const char* call, HRESULT status, const Stopwatch& stopwatch) {
-    if (!connection.tracer())
+// An event subscription made or ended, told under the event interface.
+void observeSubscription(Connection& connection, bool advise, wire::ObjectId object, IConnectionPoint* point,
+                         HRESULT status, const Stopwatch& stopwatch) {
+    if (!connection.observed())
         return;
-    TraceRecord record;
-    record.object = object;
-    record.interfaceId = IConnectionPoint::iid;
+    ObservedCall call{Side::Server, object, IConnectionPoint::iid, status, stopwatch.microseconds()};
     if (point)
-        point->GetConnectionInterface(&record.interfaceId);
-    record.call = call;
-    record.status = status;
-    traceServed(connection, record, stopwatch);
+        point->GetConnectionInterface(&call.interfaceId);
+    if (advise)
+        connection.observeAdvise(call);
+    else
+        connection.observeUnadvise(call);
 }
 
 void reply(Connection& connection, std::uint32_t callId, wire::Message message) {
@@ -75,7 +65,7 @@ wire::ObjectReply objectReply(HRESULT status, ComPtr<IUnknown> object, const Gui
 }
 
 void serveLookup(Connection& connection, std::uint32_t callId, wire::Lookup& request) {
-    Stopwatch stopwatch;
+    Stopwatch stopwatch(connection.observed());
     ExportEntry& entry = entryFor(connection, request.object);
     wire::LookupReply answer;
     answer.ids.assign(request.names.size(), DISPID_UNKNOWN);
@@ -90,75 +80,38 @@ void serveLookup(Connection& connection, std::uint32_t callId, wire::Lookup& req
     } else {
         answer.status = E_NOINTERFACE;
     }
-    if (connection.tracer()) {
-        if (succeeded(answer.status)) {
-            entry.names[answer.ids[0]] = request.names[0];
-            for (std::size_t i = 1; i < request.names.size(); ++i)
-                entry.parameterNames[answer.ids[0]][answer.ids[i]] = request.names[i];
-        }
-        TraceRecord record;
-        record.object = request.object;
-        record.interfaceId = request.iid;
-        record.call = "lookup";
-        if (answer.ids[0] != DISPID_UNKNOWN)
-            record.dispid = answer.ids[0];
-        record.name = request.names[0];
-        for (std::size_t i = request.names.size(); i-- > 1;)
-            record.named.push_back(request.names[i]);
-        record.status = answer.status;
-        traceServed(connection, record, stopwatch);
-    }
+    connection.observeLookup(
+        {{Side::Server, request.object, request.iid, answer.status, stopwatch.microseconds()},
+         request.names,
+         answer.ids});
     reply(connection, callId, std::move(answer));
 }
 
-void serveInvoke(Connection& connection, std::uint32_t callId, wire::Invoke& request) {
-    Stopwatch stopwatch;
-    ExportEntry& entry = entryFor(connection, request.object);
-    wire::ObjectId objectId = request.object;
-    bool oneWay = request.options & wire::ONE_WAY;
-    // The arguments as the server sees them: by-reference ones point at the
-    // values that came, which go back once the call is done.
+// The arguments as the server sees them: by-reference ones point at the
+// values that came, which go back once the call is done.
+DispParams servedArguments(wire::Invoke& request) {
     DispParams params;
     params.args.reserve(request.args.size());
     for (std::size_t i = 0; i < request.args.size(); ++i)
         params.args.push_back(request.byRef[i] ? Variant::byRef(&request.args[i])
                                                : std::move(request.args[i]));
     params.namedIds = std::move(request.namedIds);
+    return params;
+}
 
-    wire::InvokeReply answer;
-    ExcepInfo exception;
-    std::uint32_t argumentError = 0;
+void serveInvoke(Connection& connection, std::uint32_t callId, wire::Invoke& request) {
+    Stopwatch stopwatch(connection.observed());
+    ExportEntry& entry = entryFor(connection, request.object);
+    DispParams params = servedArguments(request);
     ComPtr<IDispatch> dispatch(entry.dispatchInterface());
-    std::u16string knownName;
-    std::vector<std::u16string> knownNamed;
-    if (connection.tracer()) {
-        // Names learned from a lookup come first; else the object library of
-        // the interface, else the served object's own member table.
-        const InterfaceInfo* library = findInterfaceInfo(request.iid);
-        ComPtr<IMemberTable> table;
-        if (!library && dispatch && (table = dispatch.query<IMemberTable>()))
-            library = &table->memberTable();
-        auto learned = entry.names.find(request.member);
-        knownName = learned != entry.names.end() ? learned->second : tableMemberName(library, request.member);
-        knownNamed = tableParameterNames(library, request.member, params.namedIds);
-        auto parameters = entry.parameterNames.find(request.member);
-        if (parameters != entry.parameterNames.end()) {
-            knownNamed.clear();
-            for (std::size_t i = params.namedIds.size(); i-- > 0;) {
-                if (params.namedIds[i] == DISPID_PROPERTYPUT)
-                    continue;
-                auto name = parameters->second.find(params.namedIds[i]);
-                knownNamed.push_back(name != parameters->second.end()
-                                         ? name->second
-                                         : utf16(std::to_string(params.namedIds[i])));
-            }
-        }
-    }
+    wire::InvokeReply answer;
     if (entry.disconnected()) {
         answer.status = RPC_E_DISCONNECTED;
     } else if (!dispatch) {
         answer.status = E_NOINTERFACE;
     } else {
+        ExcepInfo exception;
+        std::uint32_t argumentError = 0;
         SetErrorInfo(std::nullopt);
         try {
             answer.status =
@@ -178,54 +131,35 @@ void serveInvoke(Connection& connection, std::uint32_t callId, wire::Invoke& req
             if (request.byRef[i])
                 answer.changed.push_back({static_cast<std::uint32_t>(i), request.args[i]});
     }
-    if (connection.tracer()) {
-        TraceRecord record;
-        record.object = objectId;
-        record.interfaceId = request.iid;
-        record.call = "invoke";
-        record.dispid = request.member;
-        record.name = knownName;
-        record.kind = request.flags;
-        record.arguments = callerOrder(params);
-        record.named = std::move(knownNamed);
-        record.status = answer.status;
-        traceServed(connection, record, stopwatch);
-    }
-    if (!oneWay)
+    connection.observeInvoke(
+        {{Side::Server, request.object, request.iid, answer.status, stopwatch.microseconds()},
+         request.member,
+         request.flags,
+         &params,
+         dispatch.get()});
+    if (!(request.options & wire::ONE_WAY))
         reply(connection, callId, std::move(answer));
 }
 
 void serveQuery(Connection& connection, std::uint32_t callId, const wire::Query& request) {
-    Stopwatch stopwatch;
+    Stopwatch stopwatch(connection.observed());
     ExportEntry& entry = entryFor(connection, request.object);
     wire::QueryReply answer;
     if (entry.disconnected())
         answer.status = RPC_E_DISCONNECTED;
     else
         answer.shape = shapeOf(entry.identity.get(), request.iid, answer.status);
-    if (connection.tracer()) {
-        TraceRecord record;
-        record.object = request.object;
-        record.interfaceId = request.iid;
-        record.call = "query";
-        record.status = answer.status;
-        traceServed(connection, record, stopwatch);
-    }
+    connection.observeQuery(
+        {Side::Server, request.object, request.iid, answer.status, stopwatch.microseconds()});
     reply(connection, callId, std::move(answer));
 }
 
 void serveRelease(Connection& connection, const wire::Release& request) {
-    Stopwatch stopwatch;
+    Stopwatch stopwatch(connection.observed());
     ComPtr<IUnknown> released;
     if (!connection.exports().release(request.object, request.count, released))
         throw wire::FrameError("a release of more references than the peer holds");
-    if (connection.tracer()) {
-        TraceRecord record;
-        record.object = request.object;
-        record.interfaceId = IUnknown::iid;
-        record.call = "release";
-        traceServed(connection, record, stopwatch);
-    }
+    connection.observeRelease({Side::Server, request.object, IUnknown::iid, S_OK, stopwatch.microseconds()});
     released = nullptr;
     connection.exportReleased();
 }
@@ -272,7 +206,7 @@ void serveFindConnectionPoint(Connection& connection, std::uint32_t callId,
 }
 
 void serveAdvise(Connection& connection, std::uint32_t callId, const wire::Advise& request) {
-    Stopwatch stopwatch;
+    Stopwatch stopwatch(connection.observed());
     ExportEntry& entry = entryFor(connection, request.object);
     wire::AdviseReply answer;
     auto point = interfaceOf<IConnectionPoint>(entry);
@@ -285,12 +219,12 @@ void serveAdvise(Connection& connection, std::uint32_t callId, const wire::Advis
         answer.status = E_POINTER;
     else
         answer.status = point->Advise(sink, &answer.cookie);
-    traceSubscription(connection, request.object, point.get(), "advise", answer.status, stopwatch);
+    observeSubscription(connection, true, request.object, point.get(), answer.status, stopwatch);
     reply(connection, callId, std::move(answer));
 }
 
 void serveUnadvise(Connection& connection, std::uint32_t callId, const wire::Unadvise& request) {
-    Stopwatch stopwatch;
+    Stopwatch stopwatch(connection.observed());
     ExportEntry& entry = entryFor(connection, request.object);
     wire::StatusReply answer;
     auto point = interfaceOf<IConnectionPoint>(entry);
@@ -298,7 +232,7 @@ void serveUnadvise(Connection& connection, std::uint32_t callId, const wire::Una
         answer.status = entry.disconnected() ? RPC_E_DISCONNECTED : E_NOINTERFACE;
     else
         answer.status = point->Unadvise(request.cookie);
-    traceSubscription(connection, request.object, point.get(), "unadvise", answer.status, stopwatch);
+    observeSubscription(connection, false, request.object, point.get(), answer.status, stopwatch);
     reply(connection, callId, std::move(answer));
 }
 

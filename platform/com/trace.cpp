@@ -1,7 +1,6 @@
 #include "platform/com/trace.h"
 
-#include "platform/com/connection.h"
-#include "platform/com/interface_library.h"
+#include "platform/com/member_names.h"
 #include "platform/com/text.h"
 
 #include <cmath>
@@ -67,9 +66,9 @@ void appendHex(std::string& out, HRESULT status) {
     out += text;
 }
 
-void appendValue(std::string& out, const Variant& value, const Connection& connection);
+void appendValue(std::string& out, const Variant& value, const ObservedConnection& connection);
 
-void appendTyped(std::string& out, const Variant& value, bool byRef, const Connection& connection) {
+void appendTyped(std::string& out, const Variant& value, bool byRef, const ObservedConnection& connection) {
     out += "{\"kind\":";
     appendString(out, utf16(typeName(value.type())));
     out += ",\"value\":";
@@ -79,7 +78,7 @@ void appendTyped(std::string& out, const Variant& value, bool byRef, const Conne
     out += '}';
 }
 
-void appendValue(std::string& out, const Variant& value, const Connection& connection) {
+void appendValue(std::string& out, const Variant& value, const ObservedConnection& connection) {
     switch (value.type()) {
     case VarType::Empty:
     case VarType::Null:
@@ -160,6 +159,66 @@ std::string kindText(std::uint16_t flags) {
     return text;
 }
 
+// One line of the trace: the fields every call has, then those of a member call.
+struct Line {
+    const ObservedCall& call;
+    const char* kind;
+    std::optional<DispId> dispid = std::nullopt;
+    std::u16string name = {};
+    std::uint16_t flags = 0;
+    const DispParams* params = nullptr;
+    std::vector<std::u16string> named = {};
+};
+
+std::string format(const Line& record, const ObservedConnection& connection) {
+    const ObservedCall& call = record.call;
+    std::string line;
+    line.reserve(256);
+    line += "{\"pid\":" + std::to_string(::getpid());
+    line += std::string(",\"side\":\"") + (call.side == Side::Server ? "server" : "client") + "\"";
+    line += ",\"peer_pid\":";
+    line += connection.peerPid() > 0 ? std::to_string(connection.peerPid()) : std::string("null");
+    line +=
+        std::string(",\"peer_role\":\"") + (connection.role() == Role::Client ? "server" : "client") + "\"";
+    line += ",\"object\":" + std::to_string(call.object);
+    line += ",\"interface\":\"" + formatGuid(call.interfaceId) + "\"";
+    line += std::string(",\"call\":\"") + record.kind + "\"";
+    line += ",\"dispid\":";
+    line += record.dispid ? std::to_string(*record.dispid) : std::string("null");
+    line += ",\"name\":";
+    if (record.name.empty())
+        line += "null";
+    else
+        appendString(line, record.name);
+    line += ",\"kind\":";
+    if (record.flags == 0)
+        line += "null";
+    else
+        line += "\"" + kindText(record.flags) + "\"";
+    line += ",\"args\":[";
+    if (record.params) {
+        // In the order the caller wrote them: arguments are passed last first.
+        const std::vector<Variant>& args = record.params->args;
+        for (std::size_t i = args.size(); i-- > 0;) {
+            if (i + 1 < args.size())
+                line += ',';
+            const Variant& arg = args[i];
+            const Variant* value = arg.isByRef() ? arg.reference() : &arg;
+            appendTyped(line, value ? *value : Variant(), arg.isByRef(), connection);
+        }
+    }
+    line += "],\"named\":[";
+    for (std::size_t i = 0; i < record.named.size(); ++i) {
+        if (i)
+            line += ',';
+        appendString(line, record.named[i]);
+    }
+    line += "],\"status\":";
+    appendHex(line, call.status);
+    line += ",\"us\":" + std::to_string(call.microseconds) + "}\n";
+    return line;
+}
+
 } // namespace
 
 std::shared_ptr<Tracer> Tracer::fromEnvironment() {
@@ -181,42 +240,46 @@ std::shared_ptr<Tracer> Tracer::fromEnvironment() {
     return tracer;
 }
 
-void Tracer::write(const TraceRecord& record, const Connection& connection) {
-    std::string line;
-    line.reserve(256);
-    line += "{\"pid\":" + std::to_string(::getpid());
-    line += std::string(",\"side\":\"") + (record.server ? "server" : "client") + "\"";
-    line += ",\"object\":" + std::to_string(record.object);
-    line += ",\"interface\":\"" + formatGuid(record.interfaceId) + "\"";
-    line += std::string(",\"call\":\"") + record.call + "\"";
-    line += ",\"dispid\":";
-    line += record.dispid ? std::to_string(*record.dispid) : std::string("null");
-    line += ",\"name\":";
-    if (record.name.empty())
-        line += "null";
-    else
-        appendString(line, record.name);
-    line += ",\"kind\":";
-    if (record.kind == 0)
-        line += "null";
-    else
-        line += "\"" + kindText(record.kind) + "\"";
-    line += ",\"args\":[";
-    for (std::size_t i = 0; i < record.arguments.size(); ++i) {
-        if (i)
-            line += ',';
-        const TraceArgument& argument = record.arguments[i];
-        appendTyped(line, argument.value ? *argument.value : Variant(), argument.byRef, connection);
-    }
-    line += "],\"named\":[";
-    for (std::size_t i = 0; i < record.named.size(); ++i) {
-        if (i)
-            line += ',';
-        appendString(line, record.named[i]);
-    }
-    line += "],\"status\":";
-    appendHex(line, record.status);
-    line += ",\"us\":" + std::to_string(record.microseconds) + "}\n";
+void Tracer::lookedUp(const ObservedConnection& connection, const LookupCall& call) {
+    Line record{call, "lookup"};
+    if (!call.ids.empty() && call.ids[0] != DISPID_UNKNOWN)
+        record.dispid = call.ids[0];
+    if (!call.names.empty())
+        record.name = call.names[0];
+    for (std::size_t i = call.names.size(); i-- > 1;)
+        record.named.push_back(call.names[i]);
+    write(format(record, connection));
+}
+
+void Tracer::invoked(const ObservedConnection& connection, const InvokeCall& call) {
+    const MemberNames& names = connection.memberNames();
+    Line record{call, "invoke", call.member};
+    record.name = names.memberName(call.side, call.object, call.interfaceId, call.member);
+    record.flags = call.flags;
+    record.params = call.params;
+    if (call.params)
+        record.named =
+            names.argumentNames(call.side, call.object, call.interfaceId, call.member, call.params->namedIds);
+    write(format(record, connection));
+}
+
+void Tracer::queried(const ObservedConnection& connection, const ObservedCall& call) {
+    write(format({call, "query"}, connection));
+}
+
+void Tracer::released(const ObservedConnection& connection, const ObservedCall& call) {
+    write(format({call, "release"}, connection));
+}
+
+void Tracer::advised(const ObservedConnection& connection, const ObservedCall& call) {
+    write(format({call, "advise"}, connection));
+}
+
+void Tracer::unadvised(const ObservedConnection& connection, const ObservedCall& call) {
+    write(format({call, "unadvise"}, connection));
+}
+
+void Tracer::write(const std::string& line) {
     // One write per line: lines of several processes appending to the same
     // file do not interleave.
     const char* at = line.data();
@@ -228,53 +291,6 @@ void Tracer::write(const TraceRecord& record, const Connection& connection) {
         at += written;
         left -= static_cast<std::size_t>(written);
     }
-}
-
-std::vector<TraceArgument> callerOrder(const std::vector<Variant>& args, const std::vector<bool>& byRef) {
-    std::vector<TraceArgument> ordered;
-    ordered.reserve(args.size());
-    for (std::size_t i = args.size(); i-- > 0;)
-        ordered.push_back({&args[i], i < byRef.size() && byRef[i]});
-    return ordered;
-}
-
-std::vector<TraceArgument> callerOrder(const DispParams& params) {
-    std::vector<TraceArgument> ordered;
-    ordered.reserve(params.args.size());
-    for (std::size_t i = params.args.size(); i-- > 0;) {
-        const Variant& arg = params.args[i];
-        ordered.push_back({arg.isByRef() ? arg.reference() : &arg, arg.isByRef()});
-    }
-    return ordered;
-}
-
-std::u16string tableMemberName(const InterfaceInfo* info, DispId member) {
-    const MemberInfo* found = info ? info->find(member) : nullptr;
-    return found ? utf16(found->name) : std::u16string();
-}
-
-std::vector<std::u16string> tableParameterNames(const InterfaceInfo* info, DispId member,
-                                                const std::vector<DispId>& namedIds) {
-    std::vector<std::u16string> names;
-    const MemberInfo* found = info ? info->find(member) : nullptr;
-    for (std::size_t i = namedIds.size(); i-- > 0;) {
-        DispId id = namedIds[i];
-        if (id == DISPID_PROPERTYPUT)
-            continue;
-        std::string_view name =
-            found && id >= 0 ? found->parameter(static_cast<std::size_t>(id)) : std::string_view();
-        names.push_back(name.empty() ? utf16(std::to_string(id)) : utf16(name));
-    }
-    return names;
-}
-
-std::u16string libraryMemberName(const Guid& iid, DispId member) {
-    return tableMemberName(findInterfaceInfo(iid), member);
-}
-
-std::vector<std::u16string> libraryParameterNames(const Guid& iid, DispId member,
-                                                  const std::vector<DispId>& namedIds) {
-    return tableParameterNames(findInterfaceInfo(iid), member, namedIds);
 }
 
 } // namespace com::remote

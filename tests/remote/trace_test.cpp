@@ -37,6 +37,16 @@ bool has(const std::string& line, const std::string& text) {
     return line.find(text) != std::string::npos;
 }
 
+// The text of a field of one trace line whose value holds no comma.
+std::string field(const std::string& line, const std::string& name) {
+    std::string key = "\"" + name + "\":";
+    std::size_t at = line.find(key);
+    if (at == std::string::npos)
+        return "(missing)";
+    at += key.size();
+    return line.substr(at, line.find_first_of(",}", at) - at);
+}
+
 TEST_F(TraceTest, EachSideWritesOneLineForEveryCallItMakesOrServes) {
     auto server = createServer();
     ASSERT_TRUE(server);
@@ -117,6 +127,83 @@ TEST_F(TraceTest, EachSideWritesOneLineForEveryCallItMakesOrServes) {
     EXPECT_TRUE(has(served[3], "\"call\":\"invoke\"") && has(served[3], "\"name\":\"Value\"")) << served[3];
     EXPECT_TRUE(releaseMade);
     EXPECT_TRUE(releaseServed);
+}
+
+TEST_F(TraceTest, EveryLineTellsThePeerProcessAndItsPartInTheConnection) {
+    auto server = createServer();
+    ASSERT_TRUE(server);
+    int serverPid = servers_.back();
+    // The server calls back into the client: there the client serves a call
+    // on the connection it opened, and the server makes one.
+    auto sink = com::makeObject<TestSink>(Variant(u"answered"));
+    EXPECT_EQ(call(server.get(), member::CallBack, {Variant(com::ComPtr<com::IDispatch>(sink.get()))}),
+              Variant(u"answered"));
+    // The server lets go of the sink once it has answered; a call after it
+    // takes that release in, so that the connection can end.
+    get(server.get(), member::Name);
+    server = nullptr;
+    sink = nullptr;
+    ASSERT_TRUE(waitForExit(serverPid, 10000));
+
+    std::string ours = std::to_string(::getpid()), theirs = std::to_string(serverPid);
+    bool servedByTheClient = false, madeByTheServer = false;
+    for (const auto& line : lines()) {
+        bool client = field(line, "pid") == ours;
+        ASSERT_TRUE(client || field(line, "pid") == theirs) << line;
+        EXPECT_EQ(field(line, "peer_pid"), client ? theirs : ours) << line;
+        EXPECT_EQ(field(line, "peer_role"), client ? "\"server\"" : "\"client\"") << line;
+        if (field(line, "call") != "\"invoke\"" || field(line, "dispid") != "0")
+            continue;
+        if (client && field(line, "side") == "\"server\"") {
+            servedByTheClient = true;
+            EXPECT_EQ(field(line, "name"), "\"Value\"") << "named from the sink's own table: " << line;
+        }
+        if (!client && field(line, "side") == "\"client\"")
+            madeByTheServer = true;
+    }
+    EXPECT_TRUE(servedByTheClient);
+    EXPECT_TRUE(madeByTheServer);
+}
+
+TEST_F(TraceTest, ACallOnAPlainDispatchObjectIsNamedWhereItIsMadeOnceTheObjectIsKnown) {
+    auto server = createServer();
+    ASSERT_TRUE(server);
+    int serverPid = servers_.back();
+    Variant child = call(server.get(), member::Child);
+    Variant other = call(server.get(), member::Child);
+    ASSERT_EQ(child.type(), com::VarType::Dispatch);
+
+    // Known by nothing yet: neither looked up nor reached through its interface.
+    get(child.dispatch(), member::Name);
+    // A lookup names that member of that object, and of no other.
+    std::u16string echo[] = {u"Echo"};
+    com::DispId echoId = com::DISPID_UNKNOWN;
+    ASSERT_EQ(child.dispatch()->GetIDsOfNames(com::IID_NULL, echo, 0, std::span(&echoId, 1)), com::S_OK);
+    call(child.dispatch(), echoId, {Variant(1)});
+    call(other.dispatch(), echoId, {Variant(2)});
+    // Once the object is found to answer an interface of the object library,
+    // its calls through plain IDispatch are named from that table.
+    com::ComPtr<com::IUnknown> typed;
+    ASSERT_EQ(child.dispatch()->QueryInterface(TEST_OBJECT_IID, typed.putVoid()), com::S_OK);
+    get(child.dispatch(), member::Value);
+    typed = nullptr;
+    child.clear();
+    other.clear();
+    server = nullptr;
+    ASSERT_TRUE(waitForExit(serverPid, 10000));
+
+    std::vector<std::pair<std::string, std::string>> calls; // dispid, name
+    for (const auto& line : lines())
+        if (field(line, "pid") == std::to_string(::getpid()) && field(line, "call") == "\"invoke\"")
+            calls.emplace_back(field(line, "dispid"), field(line, "name"));
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"9", "null"},
+        {"2", "\"Echo\""},
+        {"2", "null"},
+        {"1", "\"Value\""},
+    };
+    ASSERT_GE(calls.size(), expected.size());
+    EXPECT_EQ(std::vector(calls.end() - static_cast<std::ptrdiff_t>(expected.size()), calls.end()), expected);
 }
 
 } // namespace
