@@ -6,7 +6,7 @@
 #include "servers/excel/objects.h"
 #include "servers/excel/sheet_members.h"
 
-namespace excel {
+namespace excelserver {
 
 namespace {
 constexpr const com::InterfaceInfo& info = typelib::excel::application;
@@ -148,4 +148,4 @@ com::Variant ApplicationObject::rows(com::Arguments& arguments) {
     return rowsOfSheet(session_, activeSheet(arguments), arguments);
 }
 
-} // namespace excel
+} // namespace excelserver

@@ -2,7 +2,7 @@
 
 #include "servers/excel/objects.h"
 
-namespace excel {
+namespace excelserver {
 
 namespace {
 constexpr const com::InterfaceInfo& info = typelib::excel::applicationEvents;
@@ -61,4 +61,4 @@ void EventForwarder::cellsChanged(Worksheet& sheet, const CellArea& area) {
                   {com::Variant(makeRangeObject(session_, shared, area)), sheetObject(sheet)});
 }
 
-} // namespace excel
+} // namespace excelserver

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace excel {
+namespace excelserver {
 
 namespace {
 
@@ -402,4 +402,4 @@ com::Variant RangeObject::specialCells(com::Arguments& arguments) {
     return rangeOf(CellArea::cell(target.lastCell()));
 }
 
-} // namespace excel
+} // namespace excelserver

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace excel {
+namespace excelserver {
 
 namespace {
 
@@ -53,4 +53,4 @@ com::ComPtr<com::IDispatch> makeSheetsObject(std::shared_ptr<Session> session,
     return com::makeObject<SheetsObject>(std::move(session), std::move(workbook));
 }
 
-} // namespace excel
+} // namespace excelserver

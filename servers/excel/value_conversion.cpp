@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace excel {
+namespace excelserver {
 
 namespace {
 
@@ -206,4 +206,4 @@ void assignValues(Worksheet& sheet, const CellArea& area, const com::Variant& gi
             sheet.setValue({row, column}, std::move(*next++));
 }
 
-} // namespace excel
+} // namespace excelserver

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace excel {
+namespace excelserver {
 
 namespace {
 
@@ -97,4 +97,4 @@ std::shared_ptr<Workbook> workbookOf(const Session& session, const Worksheet& sh
     return nullptr;
 }
 
-} // namespace excel
+} // namespace excelserver

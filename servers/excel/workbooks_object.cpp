@@ -4,7 +4,7 @@
 #include "servers/excel/excel_error.h"
 #include "servers/excel/objects.h"
 
-namespace excel {
+namespace excelserver {
 
 namespace {
 
@@ -77,4 +77,4 @@ com::ComPtr<com::IDispatch> makeWorkbooksObject(std::shared_ptr<Session> session
     return com::makeObject<WorkbooksObject>(std::move(session));
 }
 
-} // namespace excel
+} // namespace excelserver

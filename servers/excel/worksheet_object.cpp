@@ -4,7 +4,7 @@
 #include "servers/excel/objects.h"
 #include "servers/excel/sheet_members.h"
 
-namespace excel {
+namespace excelserver {
 
 namespace {
 
@@ -107,4 +107,4 @@ com::ComPtr<com::IDispatch> makeWorksheetObject(std::shared_ptr<Session> session
     return com::makeObject<WorksheetObject>(std::move(session), std::move(sheet));
 }
 
-} // namespace excel
+} // namespace excelserver

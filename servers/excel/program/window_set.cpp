@@ -12,7 +12,7 @@
 
 namespace excelprogram {
 
-WindowSet::WindowSet(std::shared_ptr<excel::Session> session, Asker ask)
+WindowSet::WindowSet(std::shared_ptr<excelserver::Session> session, Asker ask)
     : session_(std::move(session)), ask_(std::move(ask)) {
     session_->addObserver(this);
 }
@@ -32,13 +32,13 @@ std::size_t WindowSet::windowCount() const {
     return windows_.size() + (emptyWindow_ ? 1 : 0);
 }
 
-bool WindowSet::isOpen(const excel::Workbook& workbook) const {
+bool WindowSet::isOpen(const excelserver::Workbook& workbook) const {
     const auto& open = session_->workbooks();
     return std::any_of(open.begin(), open.end(),
                        [&](const auto& candidate) { return candidate.get() == &workbook; });
 }
 
-WorkbookWindow* WindowSet::windowOf(const excel::Workbook& workbook) const {
+WorkbookWindow* WindowSet::windowOf(const excelserver::Workbook& workbook) const {
     auto found = std::find_if(windows_.begin(), windows_.end(),
                               [&](WorkbookWindow* window) { return window->workbook().get() == &workbook; });
     return found == windows_.end() ? nullptr : *found;
@@ -68,7 +68,7 @@ void WindowSet::update() {
 
     for (WorkbookWindow* window : windows_)
         window->followWorkbook();
-    const excel::Workbook* active = show ? session_->activeWorkbook().get() : nullptr;
+    const excelserver::Workbook* active = show ? session_->activeWorkbook().get() : nullptr;
     if (active != shownActive_) {
         shownActive_ = active;
         if (WorkbookWindow* window = active ? windowOf(*active) : nullptr) {
@@ -103,19 +103,19 @@ void WindowSet::removeEmptyWindow() {
     emptyWindow_ = nullptr;
 }
 
-void WindowSet::cellsChanged(excel::Worksheet& sheet, const excel::CellArea& area) {
+void WindowSet::cellsChanged(excelserver::Worksheet& sheet, const excelserver::CellArea& area) {
     for (WorkbookWindow* window : windows_)
         window->cellsChanged(sheet, area);
 }
 
-void WindowSet::workbookClosed(excel::Workbook& workbook) {
+void WindowSet::workbookClosed(excelserver::Workbook& workbook) {
     if (WorkbookWindow* window = windowOf(workbook))
         removeWindow(window);
     if (shownActive_ == &workbook)
         shownActive_ = nullptr;
 }
 
-void WindowSet::closeWindow(QWidget& window, std::shared_ptr<excel::Workbook> workbook) {
+void WindowSet::closeWindow(QWidget& window, std::shared_ptr<excelserver::Workbook> workbook) {
     if (isServingCall() || closed_)
         return;
     // Asking happens outside the window's own event, in an event loop of
@@ -124,7 +124,7 @@ void WindowSet::closeWindow(QWidget& window, std::shared_ptr<excel::Workbook> wo
     QTimer::singleShot(0, this, [this, workbook, parent] { personCloses(workbook, parent.data()); });
 }
 
-void WindowSet::personCloses(const std::shared_ptr<excel::Workbook>& workbook, QWidget* parent) {
+void WindowSet::personCloses(const std::shared_ptr<excelserver::Workbook>& workbook, QWidget* parent) {
     if (!shouldShowWindows())
         return;
     if (windowCount() > 1 && workbook && isOpen(*workbook)) {
@@ -141,7 +141,7 @@ void WindowSet::personCloses(const std::shared_ptr<excel::Workbook>& workbook, Q
 
 void WindowSet::personQuits(QWidget* parent) {
     QPointer<QWidget> asking(parent);
-    const std::vector<std::shared_ptr<excel::Workbook>> open = session_->workbooks();
+    const std::vector<std::shared_ptr<excelserver::Workbook>> open = session_->workbooks();
     for (const auto& workbook : open) {
         WorkbookWindow* window = windowOf(*workbook);
         if (!settleUnsavedChanges(workbook, window ? window : asking.data()))
@@ -152,7 +152,8 @@ void WindowSet::personQuits(QWidget* parent) {
     emit personQuit();
 }
 
-bool WindowSet::settleUnsavedChanges(const std::shared_ptr<excel::Workbook>& workbook, QWidget* parent) {
+bool WindowSet::settleUnsavedChanges(const std::shared_ptr<excelserver::Workbook>& workbook,
+                                     QWidget* parent) {
     if (!isOpen(*workbook) || workbook->saved())
         return true;
     const UnsavedChoice choice = ask_(parent, QString::fromStdU16String(workbook->name()));
@@ -171,14 +172,14 @@ bool WindowSet::settleUnsavedChanges(const std::shared_ptr<excel::Workbook>& wor
     return false;
 }
 
-void WindowSet::workbookActivated(excel::Workbook& workbook) {
+void WindowSet::workbookActivated(excelserver::Workbook& workbook) {
     if (isServingCall() || !isOpen(workbook))
         return;
     shownActive_ = &workbook;
     session_->activate(workbook);
 }
 
-void WindowSet::sheetActivated(excel::Worksheet& sheet) {
+void WindowSet::sheetActivated(excelserver::Worksheet& sheet) {
     if (isServingCall() || !sheet.workbook() || !isOpen(*sheet.workbook()))
         return;
     session_->activate(sheet);
@@ -205,7 +206,7 @@ void WindowSet::openFile(QWidget& parent) {
     update();
 }
 
-void WindowSet::save(excel::Workbook& workbook, QWidget& parent) {
+void WindowSet::save(excelserver::Workbook& workbook, QWidget& parent) {
     if (isOpen(workbook) && saveForPerson(workbook, &parent))
         update(); // a workbook saved under a new name shows it
 }
