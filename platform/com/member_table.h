@@ -1,14 +1,14 @@
 #pragma once
 
+#include "platform/com/dispatch.h"
+#include "platform/com/guid.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/com/dispatch.h"
-#include "platform/com/guid.h"
 
 namespace com {
 
@@ -52,6 +52,15 @@ struct InterfaceInfo {
         return DISPID_UNKNOWN;
     }
 };
+
+// The id of a member in an interface's table; a name the table lacks stops
+// the build.
+consteval DispId memberId(const InterfaceInfo& info, std::string_view name) {
+    DispId id = info.idOf(name);
+    if (id == DISPID_UNKNOWN)
+        throw "the interface has no member of that name";
+    return id;
+}
 
 // An object library: the tables of its interfaces.
 using InterfaceList = std::span<const InterfaceInfo* const>;

@@ -19,9 +19,9 @@ public:
 
     static std::span<const Binding> bindings() {
         static const Binding table[] = {
-            {sheetsInfo.idOf("_Default"), &SheetsObject::item},
-            {sheetsInfo.idOf("Item"), &SheetsObject::item},
-            {sheetsInfo.idOf("Count"), &SheetsObject::count},
+            {com::memberId(sheetsInfo, "_Default"), &SheetsObject::item},
+            {com::memberId(sheetsInfo, "Item"), &SheetsObject::item},
+            {com::memberId(sheetsInfo, "Count"), &SheetsObject::count},
         };
         return table;
     }

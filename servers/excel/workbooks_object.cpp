@@ -19,9 +19,12 @@ public:
 
     static std::span<const Binding> bindings() {
         static const Binding table[] = {
-            {info.idOf("_Default"), &WorkbooksObject::item}, {info.idOf("Item"), &WorkbooksObject::item},
-            {info.idOf("Count"), &WorkbooksObject::count},   {info.idOf("Add"), &WorkbooksObject::add},
-            {info.idOf("Open"), &WorkbooksObject::open},     {info.idOf("Close"), &WorkbooksObject::close},
+            {com::memberId(info, "_Default"), &WorkbooksObject::item},
+            {com::memberId(info, "Item"), &WorkbooksObject::item},
+            {com::memberId(info, "Count"), &WorkbooksObject::count},
+            {com::memberId(info, "Add"), &WorkbooksObject::add},
+            {com::memberId(info, "Open"), &WorkbooksObject::open},
+            {com::memberId(info, "Close"), &WorkbooksObject::close},
         };
         return table;
     }

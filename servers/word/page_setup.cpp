@@ -24,13 +24,13 @@ PageSetup::~PageSetup() = default;
 std::span<const PageSetup::Binding> PageSetup::bindings() {
     using typelib::word::pageSetup;
     static const Binding table[] = {
-        {pageSetup.idOf("PageWidth"), &PageSetup::pageWidth, &PageSetup::putPageWidth},
-        {pageSetup.idOf("PageHeight"), &PageSetup::pageHeight, &PageSetup::putPageHeight},
-        {pageSetup.idOf("Orientation"), &PageSetup::orientation, &PageSetup::putOrientation},
-        {pageSetup.idOf("TopMargin"), &PageSetup::topMargin, &PageSetup::putTopMargin},
-        {pageSetup.idOf("BottomMargin"), &PageSetup::bottomMargin, &PageSetup::putBottomMargin},
-        {pageSetup.idOf("LeftMargin"), &PageSetup::leftMargin, &PageSetup::putLeftMargin},
-        {pageSetup.idOf("RightMargin"), &PageSetup::rightMargin, &PageSetup::putRightMargin},
+        {com::memberId(pageSetup, "PageWidth"), &PageSetup::pageWidth, &PageSetup::putPageWidth},
+        {com::memberId(pageSetup, "PageHeight"), &PageSetup::pageHeight, &PageSetup::putPageHeight},
+        {com::memberId(pageSetup, "Orientation"), &PageSetup::orientation, &PageSetup::putOrientation},
+        {com::memberId(pageSetup, "TopMargin"), &PageSetup::topMargin, &PageSetup::putTopMargin},
+        {com::memberId(pageSetup, "BottomMargin"), &PageSetup::bottomMargin, &PageSetup::putBottomMargin},
+        {com::memberId(pageSetup, "LeftMargin"), &PageSetup::leftMargin, &PageSetup::putLeftMargin},
+        {com::memberId(pageSetup, "RightMargin"), &PageSetup::rightMargin, &PageSetup::putRightMargin},
     };
     return table;
 }

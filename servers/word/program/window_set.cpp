@@ -186,8 +186,8 @@ void WindowSet::pasteInto(wordserver::Document& document) {
     auto selection = com::makeObject<wordserver::Selection>(com::ComPtr<wordserver::Document>(&document));
     com::DispParams none;
     com::Variant result;
-    const com::HRESULT hr = selection->Invoke(typelib::word::selection.idOf("Paste"), com::IID_NULL, 0,
-                                              com::DISPATCH_METHOD, none, &result, nullptr, nullptr);
+    const com::HRESULT hr = selection->Invoke(com::memberId(typelib::word::selection, "Paste"), com::IID_NULL,
+                                              0, com::DISPATCH_METHOD, none, &result, nullptr, nullptr);
     if (com::failed(hr))
         QApplication::beep();
     update();
