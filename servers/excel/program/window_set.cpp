@@ -19,17 +19,11 @@ WindowSet::WindowSet(std::shared_ptr<excelserver::Session> session, Asker ask)
 
 WindowSet::~WindowSet() {
     session_->removeObserver(this);
-    for (WorkbookWindow* window : windows_)
-        delete window;
-    delete emptyWindow_;
+    deleteWindows();
 }
 
 bool WindowSet::shouldShowWindows() const {
-    return !closed_ && session_->visible() && !session_->quitRequested();
-}
-
-std::size_t WindowSet::windowCount() const {
-    return windows_.size() + (emptyWindow_ ? 1 : 0);
+    return !closed() && session_->visible() && !session_->quitRequested();
 }
 
 bool WindowSet::isOpen(const excelserver::Workbook& workbook) const {
@@ -39,84 +33,36 @@ bool WindowSet::isOpen(const excelserver::Workbook& workbook) const {
 }
 
 WorkbookWindow* WindowSet::windowOf(const excelserver::Workbook& workbook) const {
-    auto found = std::find_if(windows_.begin(), windows_.end(),
-                              [&](WorkbookWindow* window) { return window->workbook().get() == &workbook; });
-    return found == windows_.end() ? nullptr : *found;
+    return findWindow([&](WorkbookWindow* window) { return window->workbook().get() == &workbook; });
 }
 
 void WindowSet::update() {
     const bool show = shouldShowWindows();
-    for (WorkbookWindow* window : std::vector<WorkbookWindow*>(windows_))
-        if (!show || !isOpen(*window->workbook()))
-            removeWindow(window);
+    removeWindowsWhere([&](WorkbookWindow* window) { return !show || !isOpen(*window->workbook()); });
     if (show)
         for (const auto& workbook : session_->workbooks())
-            if (!windowOf(*workbook)) {
-                auto* window = new WorkbookWindow(*session_, workbook, *this);
-                windows_.push_back(window);
-                window->show();
-            }
+            if (!windowOf(*workbook))
+                addWindow(new WorkbookWindow(*session_, workbook, *this));
+    keepEmptyWindow(show && fileWindows().empty(),
+                    [this] { return new WorkbookWindow(*session_, nullptr, *this); });
 
-    if (show && windows_.empty()) {
-        if (!emptyWindow_) {
-            emptyWindow_ = new WorkbookWindow(*session_, nullptr, *this);
-            emptyWindow_->show();
-        }
-    } else {
-        removeEmptyWindow();
-    }
-
-    for (WorkbookWindow* window : windows_)
+    for (WorkbookWindow* window : fileWindows())
         window->followWorkbook();
     const excelserver::Workbook* active = show ? session_->activeWorkbook().get() : nullptr;
-    if (active != shownActive_) {
-        shownActive_ = active;
-        if (WorkbookWindow* window = active ? windowOf(*active) : nullptr) {
-            window->raise();
-            window->activateWindow();
-        }
-    }
-}
-
-void WindowSet::closeAll() {
-    closed_ = true;
-    for (WorkbookWindow* window : std::vector<WorkbookWindow*>(windows_))
-        removeWindow(window);
-    removeEmptyWindow();
-    shownActive_ = nullptr;
-}
-
-void WindowSet::removeWindow(WorkbookWindow* window) {
-    windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
-    window->detach();
-    window->hide();
-    // It may be the window whose event is being handled.
-    window->deleteLater();
-}
-
-void WindowSet::removeEmptyWindow() {
-    if (!emptyWindow_)
-        return;
-    emptyWindow_->detach();
-    emptyWindow_->hide();
-    emptyWindow_->deleteLater();
-    emptyWindow_ = nullptr;
+    bringToFront(active, active ? windowOf(*active) : nullptr);
 }
 
 void WindowSet::cellsChanged(excelserver::Worksheet& sheet, const excelserver::CellArea& area) {
-    for (WorkbookWindow* window : windows_)
+    for (WorkbookWindow* window : fileWindows())
         window->cellsChanged(sheet, area);
 }
 
 void WindowSet::workbookClosed(excelserver::Workbook& workbook) {
-    if (WorkbookWindow* window = windowOf(workbook))
-        removeWindow(window);
-    if (shownActive_ == &workbook)
-        shownActive_ = nullptr;
+    fileClosing(workbook, windowOf(workbook));
 }
 
 void WindowSet::closeWindow(QWidget& window, std::shared_ptr<excelserver::Workbook> workbook) {
-    if (isServingCall() || closed_)
+    if (isServingCall() || closed())
         return;
     // Asking happens outside the window's own event, in an event loop of
     // its own, while Excel goes on serving its clients.
@@ -159,23 +105,15 @@ bool WindowSet::settleUnsavedChanges(const std::shared_ptr<excelserver::Workbook
     const UnsavedChoice choice = ask_(parent, QString::fromStdU16String(workbook->name()));
     // Excel went on serving while the person thought: the workbook or Excel
     // itself may be gone.
-    if (!isOpen(*workbook) || !shouldShowWindows())
-        return choice != UnsavedChoice::Cancel;
-    switch (choice) {
-    case UnsavedChoice::Save:
+    return settleAnswer(choice, isOpen(*workbook) && shouldShowWindows(), [&] {
         return saveForPerson(*workbook, windowOf(*workbook) ? windowOf(*workbook) : parent);
-    case UnsavedChoice::Discard:
-        return true;
-    case UnsavedChoice::Cancel:
-        return false;
-    }
-    return false;
+    });
 }
 
 void WindowSet::workbookActivated(excelserver::Workbook& workbook) {
     if (isServingCall() || !isOpen(workbook))
         return;
-    shownActive_ = &workbook;
+    activatedInWindow(workbook);
     session_->activate(workbook);
 }
 
@@ -212,7 +150,7 @@ void WindowSet::save(excelserver::Workbook& workbook, QWidget& parent) {
 }
 
 void WindowSet::quit(QWidget& parent) {
-    if (isServingCall() || closed_)
+    if (isServingCall() || closed())
         return;
     QPointer<QWidget> asking(&parent);
     QTimer::singleShot(0, this, [this, asking] {

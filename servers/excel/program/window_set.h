@@ -2,7 +2,9 @@
 
 #include "servers/excel/program/unsaved_changes.h"
 #include "servers/excel/program/window_actions.h"
+#include "servers/excel/program/workbook_window.h"
 #include "servers/excel/session.h"
+#include "servers/shared/program_windows.h"
 
 #include <QObject>
 #include <QString>
@@ -12,13 +14,15 @@
 
 namespace excelprogram {
 
-class WorkbookWindow;
-
 // The windows of a visible Excel: one per open workbook, or one empty
 // window when none is open; none while Excel is invisible. They are
 // brought in line with Excel after every call it serves, and carry what
 // the person does in them back to Excel.
-class WindowSet final : public QObject, public WindowActions, public excelserver::SessionObserver {
+class WindowSet final
+    : public QObject,
+      public servershared::ProgramWindows<excelserver::Workbook, WorkbookWindow, WorkbookWindow>,
+      public WindowActions,
+      public excelserver::SessionObserver {
     Q_OBJECT
 
 public:
@@ -27,20 +31,13 @@ public:
     explicit WindowSet(std::shared_ptr<excelserver::Session> session, Asker ask = askAboutUnsavedChanges);
     ~WindowSet() override;
 
-    // Brackets a call being served.
-    void beginServingCall() { ++servingDepth_; }
-    void endServingCall() { --servingDepth_; }
-    bool isServingCall() const override { return servingDepth_ > 0; }
+    bool isServingCall() const override { return servingCall(); }
 
     // Shows what Excel is now: which windows there are, what they show, and
     // the active workbook's window in front.
     void update();
-    // Takes every window away for good: the program is ending.
-    void closeAll();
-
     WorkbookWindow* windowOf(const excelserver::Workbook& workbook) const;
-    const std::vector<WorkbookWindow*>& workbookWindows() const { return windows_; }
-    WorkbookWindow* emptyWindow() const { return emptyWindow_; }
+    const std::vector<WorkbookWindow*>& workbookWindows() const { return fileWindows(); }
 
     void cellsChanged(excelserver::Worksheet& sheet, const excelserver::CellArea& area) override;
     void workbookClosed(excelserver::Workbook& workbook) override;
@@ -67,17 +64,9 @@ private:
     bool settleUnsavedChanges(const std::shared_ptr<excelserver::Workbook>& workbook, QWidget* parent);
     bool isOpen(const excelserver::Workbook& workbook) const;
     bool shouldShowWindows() const;
-    std::size_t windowCount() const;
-    void removeWindow(WorkbookWindow* window);
-    void removeEmptyWindow();
 
     std::shared_ptr<excelserver::Session> session_;
     Asker ask_;
-    std::vector<WorkbookWindow*> windows_;
-    WorkbookWindow* emptyWindow_ = nullptr;
-    const excelserver::Workbook* shownActive_ = nullptr;
-    int servingDepth_ = 0;
-    bool closed_ = false;
 };
 
 } // namespace excelprogram
