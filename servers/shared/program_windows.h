@@ -131,6 +131,8 @@ private:
     void removeEmptyWindow() {
         if (!emptyWindow_)
             return;
+        // An empty window that calls back into the set lets go of it first,
+        // as a file's window does.
         if constexpr (requires(EmptyWindow & window) { window.detach(); })
             emptyWindow_->detach();
         emptyWindow_->hide();
