@@ -11,14 +11,7 @@
 
 namespace automation {
 
-// The id of a member in an interface's table; a name the table lacks stops
-// the build.
-consteval com::DispId memberId(const com::InterfaceInfo& info, std::string_view name) {
-    com::DispId id = info.idOf(name);
-    if (id == com::DISPID_UNKNOWN)
-        throw "the interface has no member of that name";
-    return id;
-}
+using com::memberId;
 
 // A by-reference argument: an optional Variant parameter takes the caller's
 // own automation value.

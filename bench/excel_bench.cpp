@@ -19,22 +19,22 @@ namespace {
 // mostly, texts from a table of a thousand, and logical values.
 const std::filesystem::path& largeWorkbook() {
     static const std::filesystem::path path = [] {
-        excel::Workbook workbook(u"large.xls", u"large.xls");
-        excel::Worksheet& sheet = workbook.addSheet(u"Data");
+        excelserver::Workbook workbook(u"large.xls", u"large.xls");
+        excelserver::Worksheet& sheet = workbook.addSheet(u"Data");
         for (int row = 1; row <= 6400; ++row) {
             for (int column = 1; column <= 100; ++column) {
                 int kind = (row * 7 + column) % 20;
                 if (kind < 3)
-                    sheet.setValue(
-                        {row, column},
-                        excel::CellValue::text(u"text " + com::utf16(std::to_string((row + column) % 1000))));
+                    sheet.setValue({row, column},
+                                   excelserver::CellValue::text(
+                                       u"text " + com::utf16(std::to_string((row + column) % 1000))));
                 else if (kind == 3)
-                    sheet.setValue({row, column}, excel::CellValue::boolean(row % 2 == 0));
+                    sheet.setValue({row, column}, excelserver::CellValue::boolean(row % 2 == 0));
                 else
-                    sheet.setValue({row, column}, excel::CellValue::number(row * 0.25 + column / 3.0));
+                    sheet.setValue({row, column}, excelserver::CellValue::number(row * 0.25 + column / 3.0));
             }
         }
-        auto bytes = excel::makeCompoundFile(excel::writeWorkbookStream(workbook));
+        auto bytes = excelserver::makeCompoundFile(excelserver::writeWorkbookStream(workbook));
         auto file =
             std::filesystem::temp_directory_path() / ("quenlow-bench-" + std::to_string(getpid()) + ".xls");
         std::ofstream(file, std::ios::binary)
@@ -48,7 +48,7 @@ const std::filesystem::path& largeWorkbook() {
 void ExcelOpen10MB(benchmark::State& state) {
     const auto& file = largeWorkbook();
     for (auto _ : state) {
-        auto workbook = excel::readWorkbookFile(file);
+        auto workbook = excelserver::readWorkbookFile(file);
         benchmark::DoNotOptimize(workbook);
     }
     state.counters["megabytes"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
@@ -59,19 +59,19 @@ BENCHMARK(ExcelOpen10MB)->UseRealTime()->Unit(benchmark::kMillisecond);
 // Value2 of an area on an in-process Excel: the server's share of a bulk
 // read, without the wire.
 void value2InProcess(benchmark::State& state, int rows, int columns, bool mixed) {
-    auto application = com::makeObject<excel::ApplicationObject>();
+    auto application = com::makeObject<excelserver::ApplicationObject>();
     auto workbook = application->session()->addWorkbook(1);
-    excel::Worksheet& sheet = *workbook->sheet(0);
+    excelserver::Worksheet& sheet = *workbook->sheet(0);
     for (int row = 1; row <= rows; ++row)
         for (int column = 1; column <= columns; ++column)
             if (!mixed || (row + column) % 3 == 0)
-                sheet.setValue({row, column}, excel::CellValue::number(row + column / 8.0));
+                sheet.setValue({row, column}, excelserver::CellValue::number(row + column / 8.0));
             else if ((row + column) % 3 == 1)
-                sheet.setValue({row, column}, excel::CellValue::text(u"cell text"));
+                sheet.setValue({row, column}, excelserver::CellValue::text(u"cell text"));
             else
-                sheet.setValue({row, column}, excel::CellValue::boolean(true));
+                sheet.setValue({row, column}, excelserver::CellValue::boolean(true));
     com::Variant range(
-        excel::makeRangeObject(application->session(), workbook->sheet(0), {1, 1, rows, columns}));
+        excelserver::makeRangeObject(application->session(), workbook->sheet(0), {1, 1, rows, columns}));
     const com::DispId value2 = typelib::excel::range.idOf("Value2");
     for (auto _ : state) {
         com::Variant result;

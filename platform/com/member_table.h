@@ -53,6 +53,15 @@ struct InterfaceInfo {
     }
 };
 
+// The id of a member in an interface's table; a name the table lacks stops
+// the build.
+consteval DispId memberId(const InterfaceInfo& info, std::string_view name) {
+    DispId id = info.idOf(name);
+    if (id == DISPID_UNKNOWN)
+        throw "the interface has no member of that name";
+    return id;
+}
+
 // An object library: the tables of its interfaces.
 using InterfaceList = std::span<const InterfaceInfo* const>;
 // The interface of the list with that id, or null.

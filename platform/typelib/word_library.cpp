@@ -1,6 +1,7 @@
 #include "platform/typelib/word_library.h"
 
 #include "platform/com/interface_library.h"
+#include "platform/typelib/unique_member_ids.h"
 
 #include <array>
 
@@ -21,6 +22,7 @@ constexpr std::array<const com::InterfaceInfo*, 23> allInterfaces = {
     &bookmark,       &applicationEvents,
     &documentEvents,
 };
+static_assert(memberIdsAreUnique(allInterfaces));
 } // namespace
 
 std::span<const com::InterfaceInfo* const> interfaces() {

@@ -6,7 +6,7 @@
 #include "servers/excel/objects.h"
 #include "servers/excel/sheet_members.h"
 
-namespace excel {
+namespace excelserver {
 
 namespace {
 constexpr const com::InterfaceInfo& info = typelib::excel::application;
@@ -22,21 +22,22 @@ ApplicationObject::~ApplicationObject() = default;
 
 std::span<const Binding> ApplicationObject::bindings() {
     static const Binding table[] = {
-        {info.idOf("Workbooks"), &ApplicationObject::workbooks},
-        {info.idOf("ActiveWorkbook"), &ApplicationObject::activeWorkbookMember},
-        {info.idOf("ActiveSheet"), &ApplicationObject::activeSheetMember},
-        {info.idOf("ActiveCell"), &ApplicationObject::activeCell},
-        {info.idOf("Cells"), &ApplicationObject::cells, &ApplicationObject::putCells},
-        {info.idOf("Range"), &ApplicationObject::range, &ApplicationObject::putRange},
-        {info.idOf("Visible"), &ApplicationObject::visible, &ApplicationObject::putVisible},
-        {info.idOf("Quit"), &ApplicationObject::quit},
-        {info.idOf("SheetsInNewWorkbook"), &ApplicationObject::sheetsInNewWorkbook,
+        {com::memberId(info, "Workbooks"), &ApplicationObject::workbooks},
+        {com::memberId(info, "ActiveWorkbook"), &ApplicationObject::activeWorkbookMember},
+        {com::memberId(info, "ActiveSheet"), &ApplicationObject::activeSheetMember},
+        {com::memberId(info, "ActiveCell"), &ApplicationObject::activeCell},
+        {com::memberId(info, "Cells"), &ApplicationObject::cells, &ApplicationObject::putCells},
+        {com::memberId(info, "Range"), &ApplicationObject::range, &ApplicationObject::putRange},
+        {com::memberId(info, "Visible"), &ApplicationObject::visible, &ApplicationObject::putVisible},
+        {com::memberId(info, "Quit"), &ApplicationObject::quit},
+        {com::memberId(info, "SheetsInNewWorkbook"), &ApplicationObject::sheetsInNewWorkbook,
          &ApplicationObject::putSheetsInNewWorkbook},
-        {info.idOf("Worksheets"), &ApplicationObject::sheets},
-        {info.idOf("Sheets"), &ApplicationObject::sheets},
-        {info.idOf("UserControl"), &ApplicationObject::userControl, &ApplicationObject::putUserControl},
-        {info.idOf("Columns"), &ApplicationObject::columns},
-        {info.idOf("Rows"), &ApplicationObject::rows},
+        {com::memberId(info, "Worksheets"), &ApplicationObject::sheets},
+        {com::memberId(info, "Sheets"), &ApplicationObject::sheets},
+        {com::memberId(info, "UserControl"), &ApplicationObject::userControl,
+         &ApplicationObject::putUserControl},
+        {com::memberId(info, "Columns"), &ApplicationObject::columns},
+        {com::memberId(info, "Rows"), &ApplicationObject::rows},
     };
     return table;
 }
@@ -148,4 +149,4 @@ com::Variant ApplicationObject::rows(com::Arguments& arguments) {
     return rowsOfSheet(session_, activeSheet(arguments), arguments);
 }
 
-} // namespace excel
+} // namespace excelserver

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace excel {
+namespace excelserver {
 
 // Excel's application object: the root of the object model and the source
 // of its events. The program that serves it watches session() for Quit and
@@ -53,4 +53,4 @@ private:
     std::unique_ptr<EventForwarder> forwarder_;
 };
 
-} // namespace excel
+} // namespace excelserver

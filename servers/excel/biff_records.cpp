@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-namespace excel::biff {
+namespace excelserver::biff {
 
 namespace {
 std::string hex(std::size_t value) {
@@ -148,4 +148,4 @@ double rkValue(std::uint32_t rk) {
     return (rk & 0x01) ? value / 100 : value;
 }
 
-} // namespace excel::biff
+} // namespace excelserver::biff

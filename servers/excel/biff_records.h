@@ -9,7 +9,7 @@
 // The record layer of a BIFF8 workbook stream: records of a type, a length
 // and their data; long data continued in CONTINUE records; strings of
 // 8-bit or 16-bit characters.
-namespace excel::biff {
+namespace excelserver::biff {
 
 using Bytes = std::span<const std::uint8_t>;
 
@@ -119,4 +119,4 @@ double leDouble(Bytes data, std::size_t at);
 // An RK number: a double or a 30-bit integer, optionally divided by 100.
 double rkValue(std::uint32_t rk);
 
-} // namespace excel::biff
+} // namespace excelserver::biff

@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
-namespace excel {
+namespace excelserver {
 
 namespace biff {
 
@@ -310,4 +310,4 @@ std::vector<std::uint8_t> makeCompoundFile(std::span<const std::uint8_t> stream,
     return std::vector<std::uint8_t>(bytes, bytes + size);
 }
 
-} // namespace excel
+} // namespace excelserver

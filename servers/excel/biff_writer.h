@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace excel {
+namespace excelserver {
 
 namespace biff {
 
@@ -56,4 +56,4 @@ std::vector<std::uint8_t> writeWorkbookStream(const Workbook& workbook);
 std::vector<std::uint8_t> makeCompoundFile(std::span<const std::uint8_t> stream,
                                            std::string_view streamName = "Workbook");
 
-} // namespace excel
+} // namespace excelserver

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace excel {
+namespace excelserver {
 
 // The size of every worksheet.
 inline constexpr int sheetRows = 65536;
@@ -52,4 +52,4 @@ struct CellArea {
     friend bool operator==(const CellArea&, const CellArea&) = default;
 };
 
-} // namespace excel
+} // namespace excelserver

@@ -1,6 +1,6 @@
 #include "servers/excel/cell_reference.h"
 
-namespace excel {
+namespace excelserver {
 
 namespace {
 
@@ -178,4 +178,4 @@ std::u16string formatAddress(const CellArea& area, bool rowAbsolute, bool column
     return first + u":" + a1Column(area.lastColumn, columnAbsolute) + a1Row(area.lastRow, rowAbsolute);
 }
 
-} // namespace excel
+} // namespace excelserver

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace excel {
+namespace excelserver {
 
 // A reference written as text: "A1", "$B$2:D3", "C:C", "2:5", optionally
 // after a sheet ("Sheet1!A1", "'My sheet'!A1") and a workbook
@@ -30,4 +30,4 @@ enum class ReferenceStyle { A1, R1C1 };
 std::u16string formatAddress(const CellArea& area, bool rowAbsolute, bool columnAbsolute,
                              ReferenceStyle style, CellPosition origin = {});
 
-} // namespace excel
+} // namespace excelserver

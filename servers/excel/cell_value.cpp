@@ -6,7 +6,7 @@
 
 #include <array>
 
-namespace excel {
+namespace excelserver {
 
 namespace {
 struct ErrorEntry {
@@ -90,4 +90,4 @@ std::u16string displayText(const CellValue& value) {
     return {};
 }
 
-} // namespace excel
+} // namespace excelserver

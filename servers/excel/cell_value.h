@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace excel {
+namespace excelserver {
 
 // The error values a cell can hold.
 enum class CellError : std::uint8_t {
@@ -117,4 +117,4 @@ static_assert(sizeof(CellValue) == 16);
 // "TRUE"/"FALSE", "#N/A" and the like, nothing for an empty cell.
 std::u16string displayText(const CellValue& value);
 
-} // namespace excel
+} // namespace excelserver

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace excel {
+namespace excelserver {
 
 namespace {
 
@@ -47,4 +47,4 @@ std::shared_ptr<Worksheet> sheetAt(const Workbook& workbook, const com::Argument
         "sheet"));
 }
 
-} // namespace excel
+} // namespace excelserver

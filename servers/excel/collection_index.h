@@ -5,7 +5,7 @@
 
 #include <memory>
 
-namespace excel {
+namespace excelserver {
 
 // The item that an Index argument names: a number from 1, or a name found
 // without regard to case. Fails with DISP_E_BADINDEX when there is none.
@@ -14,4 +14,4 @@ std::shared_ptr<Workbook> workbookAt(const Session& session, const com::Argument
 std::shared_ptr<Worksheet> sheetAt(const Workbook& workbook, const com::Arguments& arguments,
                                    std::size_t index);
 
-} // namespace excel
+} // namespace excelserver

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-namespace excel {
+namespace excelserver {
 
 namespace {
 
@@ -119,4 +119,4 @@ void ColumnValues::clear(int firstRow, int lastRow) {
     }
 }
 
-} // namespace excel
+} // namespace excelserver

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace excel {
+namespace excelserver {
 
 // The values of one column of a sheet, in blocks of rows that are made when
 // a value first lands in them and let go when their last value leaves.
@@ -101,4 +101,4 @@ void ColumnValues::appendPacked(int firstRow, std::size_t count, std::vector<std
     }
 }
 
-} // namespace excel
+} // namespace excelserver

@@ -11,7 +11,7 @@
 #include <gsf/gsf-input-memory.h>
 #include <gsf/gsf-input.h>
 
-namespace excel {
+namespace excelserver {
 
 namespace {
 struct ObjectRelease {
@@ -95,4 +95,4 @@ std::optional<std::vector<std::uint8_t>> CompoundFile::stream(std::string_view n
     return std::nullopt;
 }
 
-} // namespace excel
+} // namespace excelserver

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace excel {
+namespace excelserver {
 
 // An OLE2 compound file held in memory, read through libgsf: the streams at
 // its top level. The bytes must outlive it.
@@ -35,4 +35,4 @@ private:
     std::size_t fileSize_;
 };
 
-} // namespace excel
+} // namespace excelserver

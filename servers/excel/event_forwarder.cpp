@@ -2,7 +2,7 @@
 
 #include "servers/excel/objects.h"
 
-namespace excel {
+namespace excelserver {
 
 namespace {
 constexpr const com::InterfaceInfo& info = typelib::excel::applicationEvents;
@@ -35,17 +35,18 @@ com::Variant EventForwarder::sheetObject(Worksheet& sheet) const {
 
 void EventForwarder::workbookAdded(Workbook& workbook, bool opened) {
     if (events_->sinkCount() > 0)
-        events_->fire(info.idOf(opened ? "WorkbookOpen" : "NewWorkbook"), {workbookObject(workbook)});
+        events_->fire(opened ? com::memberId(info, "WorkbookOpen") : com::memberId(info, "NewWorkbook"),
+                      {workbookObject(workbook)});
 }
 
 void EventForwarder::workbookActivated(Workbook& workbook) {
     if (events_->sinkCount() > 0)
-        events_->fire(info.idOf("WorkbookActivate"), {workbookObject(workbook)});
+        events_->fire(com::memberId(info, "WorkbookActivate"), {workbookObject(workbook)});
 }
 
 void EventForwarder::sheetActivated(Worksheet& sheet) {
     if (events_->sinkCount() > 0)
-        events_->fire(info.idOf("SheetActivate"), {sheetObject(sheet)});
+        events_->fire(com::memberId(info, "SheetActivate"), {sheetObject(sheet)});
 }
 
 void EventForwarder::cellsChanged(Worksheet& sheet, const CellArea& area) {
@@ -57,8 +58,8 @@ void EventForwarder::cellsChanged(Worksheet& sheet, const CellArea& area) {
         return;
     const auto& shared = workbook->sheet(*index);
     // Arguments last-first: Target, then Sh.
-    events_->fire(info.idOf("SheetChange"),
+    events_->fire(com::memberId(info, "SheetChange"),
                   {com::Variant(makeRangeObject(session_, shared, area)), sheetObject(sheet)});
 }
 
-} // namespace excel
+} // namespace excelserver

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-namespace excel {
+namespace excelserver {
 
 // Passes a session's changes on to the subscribers of the application's
 // events, with the workbook, sheet and range objects they concern. Nothing
@@ -30,4 +30,4 @@ private:
     com::ComPtr<com::EventSource> events_;
 };
 
-} // namespace excel
+} // namespace excelserver

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace excel {
+namespace excelserver {
 
 // A failure of the workbook model or the file reader; its message is the
 // description a person reads.
@@ -11,4 +11,4 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-} // namespace excel
+} // namespace excelserver

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-namespace excel {
+namespace excelserver {
 
 // The status of a member that fails for a reason of the model's own.
 inline constexpr com::HRESULT applicationError = com::hresult(typelib::excel::constants::applicationError);
@@ -34,4 +34,4 @@ com::ComPtr<com::IDispatch> makeRangeObject(std::shared_ptr<Session> session,
 // The open workbook that holds `sheet`; null once it is closed.
 std::shared_ptr<Workbook> workbookOf(const Session& session, const Worksheet& sheet);
 
-} // namespace excel
+} // namespace excelserver

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace excel {
+namespace excelserver {
 
 namespace {
 
@@ -122,25 +122,26 @@ com::ComPtr<com::IDispatch> makeRangeObject(std::shared_ptr<Session> session,
 
 std::span<const Binding> RangeObject::bindings() {
     static const Binding table[] = {
-        {info.idOf("_Default"), &RangeObject::defaultMember, &RangeObject::putDefaultMember},
-        {info.idOf("Value"), &RangeObject::value, &RangeObject::putValue},
-        {info.idOf("VerticalAlignment"), &RangeObject::verticalAlignment, &RangeObject::putVerticalAlignment},
-        {info.idOf("Columns"), &RangeObject::columns},
-        {info.idOf("Rows"), &RangeObject::rows},
-        {info.idOf("AutoFit"), &RangeObject::autoFit},
-        {info.idOf("Count"), &RangeObject::count},
-        {info.idOf("Address"), &RangeObject::address},
-        {info.idOf("Cells"), &RangeObject::cells, &RangeObject::putCells},
-        {info.idOf("ColumnWidth"), &RangeObject::columnWidth, &RangeObject::putColumnWidth},
-        {info.idOf("Worksheet"), &RangeObject::worksheet},
-        {info.idOf("Text"), &RangeObject::text},
-        {info.idOf("ClearContents"), &RangeObject::clearContents},
-        {info.idOf("Item"), &RangeObject::item, &RangeObject::putItem},
-        {info.idOf("Column"), &RangeObject::column},
-        {info.idOf("Row"), &RangeObject::row},
-        {info.idOf("Activate"), &RangeObject::activate},
-        {info.idOf("SpecialCells"), &RangeObject::specialCells},
-        {info.idOf("Value2"), &RangeObject::value, &RangeObject::putValue},
+        {com::memberId(info, "_Default"), &RangeObject::defaultMember, &RangeObject::putDefaultMember},
+        {com::memberId(info, "Value"), &RangeObject::value, &RangeObject::putValue},
+        {com::memberId(info, "VerticalAlignment"), &RangeObject::verticalAlignment,
+         &RangeObject::putVerticalAlignment},
+        {com::memberId(info, "Columns"), &RangeObject::columns},
+        {com::memberId(info, "Rows"), &RangeObject::rows},
+        {com::memberId(info, "AutoFit"), &RangeObject::autoFit},
+        {com::memberId(info, "Count"), &RangeObject::count},
+        {com::memberId(info, "Address"), &RangeObject::address},
+        {com::memberId(info, "Cells"), &RangeObject::cells, &RangeObject::putCells},
+        {com::memberId(info, "ColumnWidth"), &RangeObject::columnWidth, &RangeObject::putColumnWidth},
+        {com::memberId(info, "Worksheet"), &RangeObject::worksheet},
+        {com::memberId(info, "Text"), &RangeObject::text},
+        {com::memberId(info, "ClearContents"), &RangeObject::clearContents},
+        {com::memberId(info, "Item"), &RangeObject::item, &RangeObject::putItem},
+        {com::memberId(info, "Column"), &RangeObject::column},
+        {com::memberId(info, "Row"), &RangeObject::row},
+        {com::memberId(info, "Activate"), &RangeObject::activate},
+        {com::memberId(info, "SpecialCells"), &RangeObject::specialCells},
+        {com::memberId(info, "Value2"), &RangeObject::value, &RangeObject::putValue},
     };
     return table;
 }
@@ -402,4 +403,4 @@ com::Variant RangeObject::specialCells(com::Arguments& arguments) {
     return rangeOf(CellArea::cell(target.lastCell()));
 }
 
-} // namespace excel
+} // namespace excelserver

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-namespace excel {
+namespace excelserver {
 
 // Where a range lies.
 struct RangeTarget {
@@ -81,4 +81,4 @@ private:
     RangeShape shape_;
 };
 
-} // namespace excel
+} // namespace excelserver

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace excel {
+namespace excelserver {
 
 Session::Session(TextWidth measure) : measure_(std::move(measure)) {
     // Without a font to measure with, every character counts seven pixels.
@@ -154,4 +154,4 @@ void Session::notifySheetRenamed(Worksheet& sheet) {
     notify([&](SessionObserver& observer) { observer.sheetRenamed(sheet); });
 }
 
-} // namespace excel
+} // namespace excelserver

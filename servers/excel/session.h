@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-namespace excel {
+namespace excelserver {
 
 // Told of what changes in a session: the automation events and the windows
 // follow it. Every call comes after the change is made.
@@ -89,4 +89,4 @@ private:
     std::vector<SessionObserver*> observers_;
 };
 
-} // namespace excel
+} // namespace excelserver

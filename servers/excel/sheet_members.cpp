@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace excel {
+namespace excelserver {
 
 com::Variant sheetCells(const std::shared_ptr<Session>& session, const std::shared_ptr<Worksheet>& sheet,
                         const com::Arguments& arguments) {
@@ -53,4 +53,4 @@ com::Variant rowsOfSheet(const std::shared_ptr<Session>& session, const std::sha
     return com::Variant(makeRangeObject(session, sheet, {row, 1, row, sheetColumns}, RangeShape::Rows));
 }
 
-} // namespace excel
+} // namespace excelserver

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace excel {
+namespace excelserver {
 
 // Cells: all cells, or one by (row, column) or by its number row by row.
 com::Variant sheetCells(const std::shared_ptr<Session>& session, const std::shared_ptr<Worksheet>& sheet,
@@ -25,4 +25,4 @@ com::Variant columnsOfSheet(const std::shared_ptr<Session>& session, const std::
 com::Variant rowsOfSheet(const std::shared_ptr<Session>& session, const std::shared_ptr<Worksheet>& sheet,
                          const com::Arguments& arguments);
 
-} // namespace excel
+} // namespace excelserver

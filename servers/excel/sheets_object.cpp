@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace excel {
+namespace excelserver {
 
 namespace {
 
@@ -19,9 +19,9 @@ public:
 
     static std::span<const Binding> bindings() {
         static const Binding table[] = {
-            {sheetsInfo.idOf("_Default"), &SheetsObject::item},
-            {sheetsInfo.idOf("Item"), &SheetsObject::item},
-            {sheetsInfo.idOf("Count"), &SheetsObject::count},
+            {com::memberId(sheetsInfo, "_Default"), &SheetsObject::item},
+            {com::memberId(sheetsInfo, "Item"), &SheetsObject::item},
+            {com::memberId(sheetsInfo, "Count"), &SheetsObject::count},
         };
         return table;
     }
@@ -53,4 +53,4 @@ com::ComPtr<com::IDispatch> makeSheetsObject(std::shared_ptr<Session> session,
     return com::makeObject<SheetsObject>(std::move(session), std::move(workbook));
 }
 
-} // namespace excel
+} // namespace excelserver

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace excel {
+namespace excelserver {
 
 namespace {
 
@@ -207,4 +207,4 @@ void assignValues(Worksheet& sheet, const CellArea& area, const com::Variant& gi
             sheet.setValue({row, column}, std::move(*next++));
 }
 
-} // namespace excel
+} // namespace excelserver

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace excel {
+namespace excelserver {
 
 // The most cells one call reads or writes value by value.
 inline constexpr std::int64_t maximumCellsAtOnce = std::int64_t{1} << 22;
@@ -28,4 +28,4 @@ com::Variant valuesOf(const Worksheet& sheet, const CellArea& area);
 // The empty value clears the cells. An object gives its default value.
 void assignValues(Worksheet& sheet, const CellArea& area, const com::Variant& value);
 
-} // namespace excel
+} // namespace excelserver

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-namespace excel {
+namespace excelserver {
 
 Workbook::Workbook(std::u16string name, std::u16string fullName)
     : name_(std::move(name)), fullName_(std::move(fullName)) {}
@@ -68,4 +68,4 @@ void Workbook::close() {
         sheet->workbook_ = nullptr;
 }
 
-} // namespace excel
+} // namespace excelserver

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace excel {
+namespace excelserver {
 
 // A workbook: its worksheets in tab order, the one that is active, and
 // where it came from. Its sheets may outlive it (an automation client can
@@ -66,4 +66,4 @@ private:
     bool saved_ = true;
 };
 
-} // namespace excel
+} // namespace excelserver

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace excel {
+namespace excelserver {
 
 namespace {
 
@@ -18,17 +18,17 @@ public:
 
     static std::span<const Binding> bindings() {
         static const Binding table[] = {
-            {info.idOf("Name"), &WorkbookObject::name},
-            {info.idOf("FullName"), &WorkbookObject::fullName},
-            {info.idOf("Path"), &WorkbookObject::path},
-            {info.idOf("Worksheets"), &WorkbookObject::sheets},
-            {info.idOf("Sheets"), &WorkbookObject::sheets},
-            {info.idOf("ActiveSheet"), &WorkbookObject::activeSheet},
-            {info.idOf("Activate"), &WorkbookObject::activate},
-            {info.idOf("Close"), &WorkbookObject::close},
-            {info.idOf("Saved"), &WorkbookObject::saved, &WorkbookObject::putSaved},
-            {info.idOf("Date1904"), &WorkbookObject::date1904},
-            {info.idOf("ReadOnly"), &WorkbookObject::readOnly},
+            {com::memberId(info, "Name"), &WorkbookObject::name},
+            {com::memberId(info, "FullName"), &WorkbookObject::fullName},
+            {com::memberId(info, "Path"), &WorkbookObject::path},
+            {com::memberId(info, "Worksheets"), &WorkbookObject::sheets},
+            {com::memberId(info, "Sheets"), &WorkbookObject::sheets},
+            {com::memberId(info, "ActiveSheet"), &WorkbookObject::activeSheet},
+            {com::memberId(info, "Activate"), &WorkbookObject::activate},
+            {com::memberId(info, "Close"), &WorkbookObject::close},
+            {com::memberId(info, "Saved"), &WorkbookObject::saved, &WorkbookObject::putSaved},
+            {com::memberId(info, "Date1904"), &WorkbookObject::date1904},
+            {com::memberId(info, "ReadOnly"), &WorkbookObject::readOnly},
         };
         return table;
     }
@@ -97,4 +97,4 @@ std::shared_ptr<Workbook> workbookOf(const Session& session, const Worksheet& sh
     return nullptr;
 }
 
-} // namespace excel
+} // namespace excelserver

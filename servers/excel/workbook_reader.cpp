@@ -14,7 +14,7 @@
 #include <set>
 #include <sys/stat.h>
 
-namespace excel {
+namespace excelserver {
 
 namespace {
 
@@ -437,4 +437,4 @@ std::shared_ptr<Workbook> readWorkbookFile(const std::filesystem::path& file) {
     return readWorkbook(bytes, com::utf16(file.filename().string()), fullName);
 }
 
-} // namespace excel
+} // namespace excelserver

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-namespace excel {
+namespace excelserver {
 
 // Reads an Excel 97 or later workbook (BIFF8 in an OLE2 compound file):
 // its worksheets, cell values (numbers, texts, logical values, error values,
@@ -26,4 +26,4 @@ std::shared_ptr<Workbook> readWorkbook(std::span<const std::uint8_t> file, const
 std::shared_ptr<Workbook> readWorkbookStream(std::span<const std::uint8_t> stream, const std::u16string& name,
                                              const std::u16string& fullName);
 
-} // namespace excel
+} // namespace excelserver

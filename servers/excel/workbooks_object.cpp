@@ -4,7 +4,7 @@
 #include "servers/excel/excel_error.h"
 #include "servers/excel/objects.h"
 
-namespace excel {
+namespace excelserver {
 
 namespace {
 
@@ -19,9 +19,12 @@ public:
 
     static std::span<const Binding> bindings() {
         static const Binding table[] = {
-            {info.idOf("_Default"), &WorkbooksObject::item}, {info.idOf("Item"), &WorkbooksObject::item},
-            {info.idOf("Count"), &WorkbooksObject::count},   {info.idOf("Add"), &WorkbooksObject::add},
-            {info.idOf("Open"), &WorkbooksObject::open},     {info.idOf("Close"), &WorkbooksObject::close},
+            {com::memberId(info, "_Default"), &WorkbooksObject::item},
+            {com::memberId(info, "Item"), &WorkbooksObject::item},
+            {com::memberId(info, "Count"), &WorkbooksObject::count},
+            {com::memberId(info, "Add"), &WorkbooksObject::add},
+            {com::memberId(info, "Open"), &WorkbooksObject::open},
+            {com::memberId(info, "Close"), &WorkbooksObject::close},
         };
         return table;
     }
@@ -77,4 +80,4 @@ com::ComPtr<com::IDispatch> makeWorkbooksObject(std::shared_ptr<Session> session
     return com::makeObject<WorkbooksObject>(std::move(session));
 }
 
-} // namespace excel
+} // namespace excelserver

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace excel {
+namespace excelserver {
 
 using namespace typelib::excel::constants;
 
@@ -268,4 +268,4 @@ void Worksheet::autoFitColumns(const CellArea& area, const TextWidth& measure) {
     markChanged();
 }
 
-} // namespace excel
+} // namespace excelserver

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace excel {
+namespace excelserver {
 
 class Workbook;
 
@@ -158,4 +158,4 @@ template <class Visit> void Worksheet::forEachCellToChange(const CellArea& area,
     }
 }
 
-} // namespace excel
+} // namespace excelserver

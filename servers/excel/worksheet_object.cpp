@@ -4,7 +4,7 @@
 #include "servers/excel/objects.h"
 #include "servers/excel/sheet_members.h"
 
-namespace excel {
+namespace excelserver {
 
 namespace {
 
@@ -17,14 +17,14 @@ public:
 
     static std::span<const Binding> bindings() {
         static const Binding table[] = {
-            {info.idOf("Name"), &WorksheetObject::name, &WorksheetObject::putName},
-            {info.idOf("Cells"), &WorksheetObject::cells, &WorksheetObject::putCells},
-            {info.idOf("Range"), &WorksheetObject::range, &WorksheetObject::putRange},
-            {info.idOf("Activate"), &WorksheetObject::activate},
-            {info.idOf("UsedRange"), &WorksheetObject::usedRange},
-            {info.idOf("Index"), &WorksheetObject::index},
-            {info.idOf("Columns"), &WorksheetObject::columns},
-            {info.idOf("Rows"), &WorksheetObject::rows},
+            {com::memberId(info, "Name"), &WorksheetObject::name, &WorksheetObject::putName},
+            {com::memberId(info, "Cells"), &WorksheetObject::cells, &WorksheetObject::putCells},
+            {com::memberId(info, "Range"), &WorksheetObject::range, &WorksheetObject::putRange},
+            {com::memberId(info, "Activate"), &WorksheetObject::activate},
+            {com::memberId(info, "UsedRange"), &WorksheetObject::usedRange},
+            {com::memberId(info, "Index"), &WorksheetObject::index},
+            {com::memberId(info, "Columns"), &WorksheetObject::columns},
+            {com::memberId(info, "Rows"), &WorksheetObject::rows},
         };
         return table;
     }
@@ -107,4 +107,4 @@ com::ComPtr<com::IDispatch> makeWorksheetObject(std::shared_ptr<Session> session
     return com::makeObject<WorksheetObject>(std::move(session), std::move(sheet));
 }
 
-} // namespace excel
+} // namespace excelserver

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace servershell {
+namespace servershared {
 
 QStringList fileArguments(int argc, char** argv) {
     QStringList files;
@@ -20,4 +20,4 @@ QStringList fileArguments(int argc, char** argv) {
     return files;
 }
 
-} // namespace servershell
+} // namespace servershared

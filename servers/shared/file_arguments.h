@@ -2,9 +2,9 @@
 
 #include <QStringList>
 
-namespace servershell {
+namespace servershared {
 
 // What a person passed besides the options: the files to open.
 QStringList fileArguments(int argc, char** argv);
 
-} // namespace servershell
+} // namespace servershared

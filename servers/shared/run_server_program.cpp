@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <cstdlib>
 
-namespace servershell {
+namespace servershared {
 
 namespace {
 // A server started by activation where there is no display still serves
@@ -38,4 +38,4 @@ int runServerProgram(int argc, char** argv, const ServerProgramStart& start) {
     return 0;
 }
 
-} // namespace servershell
+} // namespace servershared

@@ -7,7 +7,7 @@
 #include <memory>
 #include <span>
 
-namespace servershell {
+namespace servershared {
 
 // What main needs to know of a server program.
 struct ServerProgramStart {
@@ -25,4 +25,4 @@ struct ServerProgramStart {
 // application in an apartment running the program until it has ended.
 int runServerProgram(int argc, char** argv, const ServerProgramStart& start);
 
-} // namespace servershell
+} // namespace servershared

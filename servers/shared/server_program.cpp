@@ -2,7 +2,7 @@
 
 #include "platform/com/running_object_table.h"
 
-namespace servershell {
+namespace servershared {
 
 ServerProgram::ServerProgram(int argc, char** argv) : server_(argc, argv) {}
 
@@ -37,4 +37,4 @@ void ServerProgram::end() {
     emit ended();
 }
 
-} // namespace servershell
+} // namespace servershared

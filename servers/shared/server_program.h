@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace servershell {
+namespace servershared {
 
 // A server program while it runs: its local server served from the Qt
 // event loop, its application object in the running-object table, and its
@@ -59,4 +59,4 @@ private:
     bool ending_ = false;
 };
 
-} // namespace servershell
+} // namespace servershared

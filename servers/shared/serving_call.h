@@ -1,6 +1,6 @@
 #pragma once
 
-namespace servershell {
+namespace servershared {
 
 // Marks a call being served, on a program's set of windows, for as long as
 // it lasts.
@@ -15,4 +15,4 @@ private:
     Windows& windows_;
 };
 
-} // namespace servershell
+} // namespace servershared

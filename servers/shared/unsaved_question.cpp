@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
-namespace servershell {
+namespace servershared {
 
 UnsavedChoice askSaveDiscardOrCancel(QWidget* parent, const QString& title, const QString& question) {
     // The window it belongs to may go while it is open (a client closed the
@@ -24,4 +24,4 @@ UnsavedChoice askSaveDiscardOrCancel(QWidget* parent, const QString& title, cons
     }
 }
 
-} // namespace servershell
+} // namespace servershared

@@ -4,7 +4,7 @@
 
 class QWidget;
 
-namespace servershell {
+namespace servershared {
 
 enum class UnsavedChoice { Save, Discard, Cancel };
 
@@ -12,4 +12,4 @@ enum class UnsavedChoice { Save, Discard, Cancel };
 // discard or keep the unsaved changes that `question` names.
 UnsavedChoice askSaveDiscardOrCancel(QWidget* parent, const QString& title, const QString& question);
 
-} // namespace servershell
+} // namespace servershared

@@ -43,16 +43,16 @@ Application::~Application() {
 std::span<const Application::Binding> Application::bindings() {
     using typelib::word::application;
     static const Binding table[] = {
-        {application.idOf("Visible"), &Application::visible, &Application::putVisible},
-        {application.idOf("Documents"), &Application::documents},
-        {application.idOf("ActiveDocument"), &Application::activeDocument},
-        {application.idOf("Selection"), &Application::selection},
-        {application.idOf("Options"), &Application::options},
-        {application.idOf("CentimetersToPoints"), &Application::centimetersToPoints},
-        {application.idOf("InchesToPoints"), &Application::inchesToPoints},
-        {application.idOf("Quit"), &Application::quit},
-        {application.idOf("Name"), &Application::name},
-        {application.idOf("Version"), &Application::version},
+        {com::memberId(application, "Visible"), &Application::visible, &Application::putVisible},
+        {com::memberId(application, "Documents"), &Application::documents},
+        {com::memberId(application, "ActiveDocument"), &Application::activeDocument},
+        {com::memberId(application, "Selection"), &Application::selection},
+        {com::memberId(application, "Options"), &Application::options},
+        {com::memberId(application, "CentimetersToPoints"), &Application::centimetersToPoints},
+        {com::memberId(application, "InchesToPoints"), &Application::inchesToPoints},
+        {com::memberId(application, "Quit"), &Application::quit},
+        {com::memberId(application, "Name"), &Application::name},
+        {com::memberId(application, "Version"), &Application::version},
     };
     return table;
 }
@@ -160,7 +160,7 @@ com::ComPtr<Document> Application::openFile(const QString& fileName, const OpenO
     auto document = com::makeObject<Document>(this, std::move(file.model), options.visible, file.format);
     documentAdded(document);
     com::Variant argument = objectValue(document);
-    events_->fire(applicationEvents.idOf("DocumentOpen"), {argument});
+    events_->fire(com::memberId(applicationEvents, "DocumentOpen"), {argument});
     return document;
 }
 
@@ -170,7 +170,7 @@ com::ComPtr<Document> Application::addDocument(bool visible) {
     auto document = com::makeObject<Document>(this, std::move(model), visible, FileFormat::Rtf);
     documentAdded(document);
     com::Variant argument = objectValue(document);
-    events_->fire(applicationEvents.idOf("NewDocument"), {argument});
+    events_->fire(com::memberId(applicationEvents, "NewDocument"), {argument});
     return document;
 }
 
@@ -180,7 +180,7 @@ void Application::activate(Document& document) {
     active_ = &document;
     if (observer_)
         observer_->activeDocumentChanged(active_);
-    events_->fire(applicationEvents.idOf("DocumentChange"));
+    events_->fire(com::memberId(applicationEvents, "DocumentChange"));
 }
 
 void Application::closeDocument(Document& document) {
@@ -198,7 +198,7 @@ void Application::closeDocument(Document& document) {
         active_ = documents_.empty() ? nullptr : documents_.back().get();
         if (observer_)
             observer_->activeDocumentChanged(active_);
-        events_->fire(applicationEvents.idOf("DocumentChange"));
+        events_->fire(com::memberId(applicationEvents, "DocumentChange"));
     }
 }
 
@@ -212,7 +212,7 @@ void Application::quitApplication(bool save) {
         closeDocument(*last);
     }
     quit_ = true;
-    events_->fire(applicationEvents.idOf("Quit"));
+    events_->fire(com::memberId(applicationEvents, "Quit"));
     events_->clear();
     if (observer_)
         observer_->quitRequested();

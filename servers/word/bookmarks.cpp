@@ -19,12 +19,13 @@ Bookmarks::~Bookmarks() = default;
 std::span<const Bookmarks::Binding> Bookmarks::bindings() {
     using typelib::word::bookmarks;
     static const Binding table[] = {
-        {bookmarks.idOf("Item"), &Bookmarks::item},
-        {bookmarks.idOf("Count"), &Bookmarks::count},
-        {bookmarks.idOf("Add"), &Bookmarks::add},
-        {bookmarks.idOf("Exists"), &Bookmarks::exists},
-        {bookmarks.idOf("DefaultSorting"), &Bookmarks::defaultSorting, &Bookmarks::putDefaultSorting},
-        {bookmarks.idOf("ShowHidden"), &Bookmarks::showHidden, &Bookmarks::putShowHidden},
+        {com::memberId(bookmarks, "Item"), &Bookmarks::item},
+        {com::memberId(bookmarks, "Count"), &Bookmarks::count},
+        {com::memberId(bookmarks, "Add"), &Bookmarks::add},
+        {com::memberId(bookmarks, "Exists"), &Bookmarks::exists},
+        {com::memberId(bookmarks, "DefaultSorting"), &Bookmarks::defaultSorting,
+         &Bookmarks::putDefaultSorting},
+        {com::memberId(bookmarks, "ShowHidden"), &Bookmarks::showHidden, &Bookmarks::putShowHidden},
     };
     return table;
 }
@@ -84,9 +85,12 @@ Bookmark::~Bookmark() = default;
 std::span<const Bookmark::Binding> Bookmark::bindings() {
     using typelib::word::bookmark;
     static const Binding table[] = {
-        {bookmark.idOf("Name"), &Bookmark::name},     {bookmark.idOf("Range"), &Bookmark::range},
-        {bookmark.idOf("Start"), &Bookmark::start},   {bookmark.idOf("End"), &Bookmark::end},
-        {bookmark.idOf("Select"), &Bookmark::select}, {bookmark.idOf("Delete"), &Bookmark::remove},
+        {com::memberId(bookmark, "Name"), &Bookmark::name},
+        {com::memberId(bookmark, "Range"), &Bookmark::range},
+        {com::memberId(bookmark, "Start"), &Bookmark::start},
+        {com::memberId(bookmark, "End"), &Bookmark::end},
+        {com::memberId(bookmark, "Select"), &Bookmark::select},
+        {com::memberId(bookmark, "Delete"), &Bookmark::remove},
     };
     return table;
 }

@@ -31,21 +31,21 @@ Document::~Document() = default;
 std::span<const Document::Binding> Document::bindings() {
     using typelib::word::document;
     static const Binding table[] = {
-        {document.idOf("Name"), &Document::name},
-        {document.idOf("FullName"), &Document::fullName},
-        {document.idOf("Path"), &Document::path},
-        {document.idOf("Content"), &Document::content},
-        {document.idOf("Saved"), &Document::saved, &Document::putSaved},
-        {document.idOf("Range"), &Document::range},
-        {document.idOf("PageSetup"), &Document::pageSetup},
-        {document.idOf("Tables"), &Document::tables},
-        {document.idOf("Frames"), &Document::frames},
-        {document.idOf("Bookmarks"), &Document::bookmarks},
-        {document.idOf("ComputeStatistics"), &Document::computeStatistics},
-        {document.idOf("SaveAs"), &Document::saveAs},
-        {document.idOf("Save"), &Document::saveMember},
-        {document.idOf("Close"), &Document::close},
-        {document.idOf("Activate"), &Document::activate},
+        {com::memberId(document, "Name"), &Document::name},
+        {com::memberId(document, "FullName"), &Document::fullName},
+        {com::memberId(document, "Path"), &Document::path},
+        {com::memberId(document, "Content"), &Document::content},
+        {com::memberId(document, "Saved"), &Document::saved, &Document::putSaved},
+        {com::memberId(document, "Range"), &Document::range},
+        {com::memberId(document, "PageSetup"), &Document::pageSetup},
+        {com::memberId(document, "Tables"), &Document::tables},
+        {com::memberId(document, "Frames"), &Document::frames},
+        {com::memberId(document, "Bookmarks"), &Document::bookmarks},
+        {com::memberId(document, "ComputeStatistics"), &Document::computeStatistics},
+        {com::memberId(document, "SaveAs"), &Document::saveAs},
+        {com::memberId(document, "Save"), &Document::saveMember},
+        {com::memberId(document, "Close"), &Document::close},
+        {com::memberId(document, "Activate"), &Document::activate},
     };
     return table;
 }
@@ -207,11 +207,11 @@ void Document::detach() {
 }
 
 void Document::fireOpen() {
-    events_->fire(documentEvents.idOf("Open"));
+    events_->fire(com::memberId(documentEvents, "Open"));
 }
 
 void Document::fireClose() {
-    events_->fire(documentEvents.idOf("Close"));
+    events_->fire(com::memberId(documentEvents, "Close"));
 }
 
 } // namespace wordserver

@@ -39,10 +39,10 @@ Documents::~Documents() = default;
 std::span<const Documents::Binding> Documents::bindings() {
     using typelib::word::documents;
     static const Binding table[] = {
-        {documents.idOf("Item"), &Documents::item},
-        {documents.idOf("Count"), &Documents::count},
-        {documents.idOf("Open"), &Documents::open},
-        {documents.idOf("Add"), &Documents::add},
+        {com::memberId(documents, "Item"), &Documents::item},
+        {com::memberId(documents, "Count"), &Documents::count},
+        {com::memberId(documents, "Open"), &Documents::open},
+        {com::memberId(documents, "Add"), &Documents::add},
     };
     return table;
 }

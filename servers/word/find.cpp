@@ -45,8 +45,8 @@ Find::~Find() = default;
 std::span<const Find::Binding> Find::bindings() {
     using typelib::word::find;
     static const Binding table[] = {
-        {find.idOf("Text"), &Find::text, &Find::putText},
-        {find.idOf("Execute"), &Find::execute},
+        {com::memberId(find, "Text"), &Find::text, &Find::putText},
+        {com::memberId(find, "Execute"), &Find::execute},
     };
     return table;
 }

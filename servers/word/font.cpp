@@ -48,11 +48,11 @@ Font::~Font() = default;
 std::span<const Font::Binding> Font::bindings() {
     using typelib::word::font;
     static const Binding table[] = {
-        {font.idOf("Bold"), &Font::bold, &Font::putBold},
-        {font.idOf("Italic"), &Font::italic, &Font::putItalic},
-        {font.idOf("Size"), &Font::size, &Font::putSize},
-        {font.idOf("Color"), &Font::color, &Font::putColor},
-        {font.idOf("Name"), &Font::name, &Font::putName},
+        {com::memberId(font, "Bold"), &Font::bold, &Font::putBold},
+        {com::memberId(font, "Italic"), &Font::italic, &Font::putItalic},
+        {com::memberId(font, "Size"), &Font::size, &Font::putSize},
+        {com::memberId(font, "Color"), &Font::color, &Font::putColor},
+        {com::memberId(font, "Name"), &Font::name, &Font::putName},
     };
     return table;
 }

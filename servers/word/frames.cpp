@@ -6,16 +6,13 @@
 #include "servers/word/document.h"
 #include "servers/word/document_model.h"
 #include "servers/word/frame_editing.h"
+#include "servers/word/page_settings.h"
 #include "servers/word/range.h"
 
 #include <cmath>
 #include <stdexcept>
 
 namespace wordserver {
-
-namespace {
-constexpr double largestMeasure = 1584.0;
-}
 
 Frames::Frames(com::ComPtr<Document> document)
     : DispatchObject(typelib::word::frames), document_(std::move(document)) {}
@@ -83,9 +80,10 @@ com::Variant Frame::read(double FrameSettings::*measure) const {
 
 void Frame::change(com::Arguments& arguments, double FrameSettings::*measure, double smallest) {
     const double value = arguments.putSingle();
-    if (!std::isfinite(value) || value < smallest || value > largestMeasure)
+    if (!std::isfinite(value) || value < smallest || value > largestLength)
         arguments.fail(com::E_INVALIDARG, "was given " + std::to_string(value) + " points; it takes " +
-                                              std::to_string(int(smallest)) + " to 1584 points");
+                                              std::to_string(int(smallest)) + " to " +
+                                              std::to_string(int(largestLength)) + " points");
     QTextFrame& target = frame();
     FrameSettings settings = frameSettings(target);
     settings.*measure = value;
@@ -109,13 +107,13 @@ com::Variant Frame::verticalPosition(com::Arguments&) {
     return read(&FrameSettings::verticalPosition);
 }
 void Frame::putVerticalPosition(com::Arguments& arguments) {
-    change(arguments, &FrameSettings::verticalPosition, -largestMeasure);
+    change(arguments, &FrameSettings::verticalPosition, -largestLength);
 }
 com::Variant Frame::horizontalPosition(com::Arguments&) {
     return read(&FrameSettings::horizontalPosition);
 }
 void Frame::putHorizontalPosition(com::Arguments& arguments) {
-    change(arguments, &FrameSettings::horizontalPosition, -largestMeasure);
+    change(arguments, &FrameSettings::horizontalPosition, -largestLength);
 }
 com::Variant Frame::horizontalDistanceFromText(com::Arguments&) {
     return read(&FrameSettings::horizontalDistanceFromText);

@@ -14,9 +14,9 @@ Options::~Options() = default;
 std::span<const Options::Binding> Options::bindings() {
     using typelib::word::options;
     static const Binding table[] = {
-        {options.idOf("CheckSpellingAsYouType"), &Options::checkSpellingAsYouType,
+        {com::memberId(options, "CheckSpellingAsYouType"), &Options::checkSpellingAsYouType,
          &Options::putCheckSpellingAsYouType},
-        {options.idOf("CheckGrammarAsYouType"), &Options::checkGrammarAsYouType,
+        {com::memberId(options, "CheckGrammarAsYouType"), &Options::checkGrammarAsYouType,
          &Options::putCheckGrammarAsYouType},
     };
     return table;

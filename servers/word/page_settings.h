@@ -2,6 +2,10 @@
 
 namespace wordserver {
 
+// 22 inches, in points: the longest page side, margin, frame measure or
+// frame position a document takes.
+inline constexpr double largestLength = 1584.0;
+
 // A document's page, in points: an A4 sheet with a word processor's
 // customary margins unless a file or a client says otherwise.
 struct PageSettings {

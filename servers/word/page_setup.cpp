@@ -4,6 +4,7 @@
 #include "servers/word/com_values.h"
 #include "servers/word/document.h"
 #include "servers/word/document_model.h"
+#include "servers/word/page_settings.h"
 
 #include <cmath>
 #include <utility>
@@ -11,8 +12,6 @@
 namespace wordserver {
 
 namespace {
-// 22 inches: the largest sheet a page setup takes.
-constexpr double largestLength = 1584.0;
 constexpr double smallestPage = 1.0;
 } // namespace
 
@@ -24,13 +23,13 @@ PageSetup::~PageSetup() = default;
 std::span<const PageSetup::Binding> PageSetup::bindings() {
     using typelib::word::pageSetup;
     static const Binding table[] = {
-        {pageSetup.idOf("PageWidth"), &PageSetup::pageWidth, &PageSetup::putPageWidth},
-        {pageSetup.idOf("PageHeight"), &PageSetup::pageHeight, &PageSetup::putPageHeight},
-        {pageSetup.idOf("Orientation"), &PageSetup::orientation, &PageSetup::putOrientation},
-        {pageSetup.idOf("TopMargin"), &PageSetup::topMargin, &PageSetup::putTopMargin},
-        {pageSetup.idOf("BottomMargin"), &PageSetup::bottomMargin, &PageSetup::putBottomMargin},
-        {pageSetup.idOf("LeftMargin"), &PageSetup::leftMargin, &PageSetup::putLeftMargin},
-        {pageSetup.idOf("RightMargin"), &PageSetup::rightMargin, &PageSetup::putRightMargin},
+        {com::memberId(pageSetup, "PageWidth"), &PageSetup::pageWidth, &PageSetup::putPageWidth},
+        {com::memberId(pageSetup, "PageHeight"), &PageSetup::pageHeight, &PageSetup::putPageHeight},
+        {com::memberId(pageSetup, "Orientation"), &PageSetup::orientation, &PageSetup::putOrientation},
+        {com::memberId(pageSetup, "TopMargin"), &PageSetup::topMargin, &PageSetup::putTopMargin},
+        {com::memberId(pageSetup, "BottomMargin"), &PageSetup::bottomMargin, &PageSetup::putBottomMargin},
+        {com::memberId(pageSetup, "LeftMargin"), &PageSetup::leftMargin, &PageSetup::putLeftMargin},
+        {com::memberId(pageSetup, "RightMargin"), &PageSetup::rightMargin, &PageSetup::putRightMargin},
     };
     return table;
 }
@@ -44,7 +43,8 @@ void PageSetup::change(com::Arguments& arguments, double PageSettings::*length, 
     const double smallest = isPageSize ? smallestPage : 0.0;
     if (!std::isfinite(value) || value < smallest || value > largestLength)
         arguments.fail(com::E_INVALIDARG, "was given " + std::to_string(value) + " points; it takes " +
-                                              (isPageSize ? "1" : "0") + " to 1584 points (22 inches)");
+                                              (isPageSize ? "1" : "0") + " to " +
+                                              std::to_string(int(largestLength)) + " points (22 inches)");
     PageSettings changed = settings();
     changed.*length = value;
     document_->model().setPageSettings(changed);

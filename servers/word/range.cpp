@@ -20,15 +20,15 @@ Range::~Range() = default;
 std::span<const Range::Binding> Range::bindings() {
     using typelib::word::range;
     static const Binding table[] = {
-        {range.idOf("Text"), &Range::text, &Range::putText},
-        {range.idOf("Start"), &Range::start, &Range::putStart},
-        {range.idOf("End"), &Range::end, &Range::putEnd},
-        {range.idOf("Find"), &Range::find},
-        {range.idOf("Font"), &Range::font},
-        {range.idOf("Select"), &Range::select},
-        {range.idOf("InsertAfter"), &Range::insertAfter},
-        {range.idOf("InsertBefore"), &Range::insertBefore},
-        {range.idOf("Collapse"), &Range::collapse},
+        {com::memberId(range, "Text"), &Range::text, &Range::putText},
+        {com::memberId(range, "Start"), &Range::start, &Range::putStart},
+        {com::memberId(range, "End"), &Range::end, &Range::putEnd},
+        {com::memberId(range, "Find"), &Range::find},
+        {com::memberId(range, "Font"), &Range::font},
+        {com::memberId(range, "Select"), &Range::select},
+        {com::memberId(range, "InsertAfter"), &Range::insertAfter},
+        {com::memberId(range, "InsertBefore"), &Range::insertBefore},
+        {com::memberId(range, "Collapse"), &Range::collapse},
     };
     return table;
 }
@@ -124,19 +124,19 @@ RangeBounds rangeArgument(const com::Arguments& arguments, std::size_t index,
             arguments.fail(com::E_INVALIDARG, "was given a range of another document");
         return {range->startPosition(), range->endPosition()};
     }
-    auto read = [&](const char* member) {
+    auto read = [&](com::DispId id, const char* member) {
         com::Variant value;
         com::ExcepInfo failure;
-        com::HRESULT status = object->Invoke(typelib::word::range.idOf(member), com::IID_NULL, 0,
-                                             com::DISPATCH_PROPERTYGET, {}, &value, &failure, nullptr);
+        com::HRESULT status =
+            object->Invoke(id, com::IID_NULL, 0, com::DISPATCH_PROPERTYGET, {}, &value, &failure, nullptr);
         com::Variant position;
         if (com::failed(status) || com::failed(com::changeType(value, com::VarType::I4, position)))
             arguments.fail(com::E_INVALIDARG,
                            "needs a range; the object given has no " + std::string(member));
         return position.i4();
     };
-    const int start = read("Start");
-    const int end = read("End");
+    const int start = read(com::memberId(typelib::word::range, "Start"), "Start");
+    const int end = read(com::memberId(typelib::word::range, "End"), "End");
     return {start, end};
 }
 

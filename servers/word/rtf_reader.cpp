@@ -3,6 +3,7 @@
 #include "servers/word/code_pages.h"
 #include "servers/word/document_builder.h"
 #include "servers/word/document_model.h"
+#include "servers/word/page_settings.h"
 #include "servers/word/rtf_content.h"
 
 #include <QColor>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wordserver {
@@ -409,129 +411,140 @@ private:
         paragraph_.items.push_back(std::move(item));
     }
 
-    void bodyWord(QByteArrayView word, int value, bool has) {
-        CharacterState& character = state().character;
-        ParagraphState& paragraph = state().paragraph;
-        FrameState& frame = paragraph.frame;
-        const bool on = !has || value != 0;
-        const double points = value / 20.0;
+    // The parameter of a control word of the body, when it has one.
+    struct Parameter {
+        int value = 0;
+        bool given = false;
 
-        if (word == "par" || word == "sect")
-            endParagraph(false);
-        else if (word == "cell")
-            endCell();
-        else if (word == "nestcell")
-            endParagraph(true);
-        else if (word == "row")
-            endRow();
-        else if (word == "line")
-            appendText(QString(QChar::LineSeparator));
-        else if (word == "tab")
-            appendText(QStringLiteral("\t"));
-        else if (word == "emdash")
-            appendText(QString(QChar(0x2014)));
-        else if (word == "endash")
-            appendText(QString(QChar(0x2013)));
-        else if (word == "bullet")
-            appendText(QString(QChar(0x2022)));
-        else if (word == "lquote")
-            appendText(QString(QChar(0x2018)));
-        else if (word == "rquote")
-            appendText(QString(QChar(0x2019)));
-        else if (word == "ldblquote")
-            appendText(QString(QChar(0x201C)));
-        else if (word == "rdblquote")
-            appendText(QString(QChar(0x201D)));
-        else if (word == "plain")
-            character = CharacterState{};
-        else if (word == "b")
-            character.bold = on;
-        else if (word == "i")
-            character.italic = on;
-        else if (word == "ul")
-            character.underline = on;
-        else if (word == "ulnone")
-            character.underline = false;
-        else if (word == "fs" && has)
-            character.size = value > 0 ? std::min(value, 3276) : standardFontSize;
-        else if (word == "cf" && has)
-            character.color = value;
-        else if (word == "f" && has)
-            character.font = value;
-        else if (word == "pard")
-            paragraph = ParagraphState{};
-        else if (word == "intbl")
-            paragraph.inTable = true;
-        else if (word == "itap" && has)
-            paragraph.inTable = value > 0;
-        else if (word == "ql")
-            paragraph.alignment = Qt::AlignLeft;
-        else if (word == "qc")
-            paragraph.alignment = Qt::AlignHCenter;
-        else if (word == "qr")
-            paragraph.alignment = Qt::AlignRight;
-        else if (word == "qj")
-            paragraph.alignment = Qt::AlignJustify;
-        else if (word == "trowd") {
-            rowTextures_.clear();
-            pendingTexture_ = 0;
-        } else if (word == "clshdng" && has)
-            pendingTexture_ = std::clamp(value / 10, 0, 1000);
-        else if (word == "cellx") {
-            rowTextures_.push_back(pendingTexture_);
-            pendingTexture_ = 0;
-        } else if (word == "absw" && has) {
-            frame.framed = true;
-            frame.width = std::clamp(points, 0.0, 1584.0);
-        } else if (word == "absh" && has) {
-            frame.framed = true;
-            frame.height = std::clamp(std::abs(points), 0.0, 1584.0);
-        } else if (word == "posx" && has) {
-            frame.framed = true;
-            frame.x = std::clamp(points, -1584.0, 1584.0);
-        } else if (word == "posnegx" && has) {
-            frame.framed = true;
-            frame.x = std::clamp(points, -1584.0, 1584.0);
-        } else if (word == "posy" && has) {
-            frame.framed = true;
-            frame.y = std::clamp(points, -1584.0, 1584.0);
-        } else if (word == "posnegy" && has) {
-            frame.framed = true;
-            frame.y = std::clamp(points, -1584.0, 1584.0);
-        } else if (word == "posxc" || word == "posxl" || word == "posxr" || word == "posxi" ||
-                   word == "posxo" || word == "posyc" || word == "posyt" || word == "posyb" ||
-                   word == "posyin" || word == "posyout" || word == "posyil") {
-            frame.framed = true;
-        } else if (word == "dfrmtxtx" && has)
-            frame.distanceX = std::clamp(points, 0.0, 1584.0);
-        else if (word == "dfrmtxty" && has)
-            frame.distanceY = std::clamp(points, 0.0, 1584.0);
-        else if (word == "phmrg" || word == "phcol") {
-            frame.framed = true;
-            frame.xFromPage = false;
-        } else if (word == "phpg") {
-            frame.framed = true;
-            frame.xFromPage = true;
-        } else if (word == "pvmrg" || word == "pvpara") {
-            frame.framed = true;
-            frame.yFromPage = false;
-        } else if (word == "pvpg") {
-            frame.framed = true;
-            frame.yFromPage = true;
-        } else if ((word == "paperw" || word == "pgwsxn") && has && value > 0)
-            page_.pageWidth = std::clamp(points, 1.0, 1584.0);
-        else if ((word == "paperh" || word == "pghsxn") && has && value > 0)
-            page_.pageHeight = std::clamp(points, 1.0, 1584.0);
-        else if ((word == "margl" || word == "marglsxn") && has)
-            page_.leftMargin = std::clamp(points, 0.0, 1584.0);
-        else if ((word == "margr" || word == "margrsxn") && has)
-            page_.rightMargin = std::clamp(points, 0.0, 1584.0);
-        else if ((word == "margt" || word == "margtsxn") && has)
-            page_.topMargin = std::clamp(points, 0.0, 1584.0);
-        else if ((word == "margb" || word == "margbsxn") && has)
-            page_.bottomMargin = std::clamp(points, 0.0, 1584.0);
-        else if (word == "landscape" || word == "lndscpsxn")
-            page_.orientation = 1;
+        bool on() const { return !given || value != 0; }
+        // Twentieths of a point, as RTF gives lengths, to points.
+        double points() const { return value / 20.0; }
+        double length(double smallest) const { return std::clamp(points(), smallest, largestLength); }
+    };
+
+    // One control word of the body and what it does; words whose
+    // parameter is required do nothing without it.
+    struct BodyWord {
+        std::string_view name;
+        bool parameterRequired;
+        void (*apply)(RtfReader& reader, Parameter parameter);
+    };
+
+    CharacterState& character() { return state().character; }
+    ParagraphState& paragraph() { return state().paragraph; }
+    FrameState& frame() { return state().paragraph.frame; }
+    FrameState& framed() {
+        frame().framed = true;
+        return frame();
+    }
+    void appendCharacter(char16_t character) { appendText(QString(QChar(character))); }
+
+    // A page side of zero or less keeps the one before.
+    void pageWidth(Parameter parameter) {
+        if (parameter.value > 0)
+            page_.pageWidth = parameter.length(1.0);
+    }
+    void pageHeight(Parameter parameter) {
+        if (parameter.value > 0)
+            page_.pageHeight = parameter.length(1.0);
+    }
+
+    void bodyWord(QByteArrayView word, int value, bool has) {
+        // Sorted by name, for a binary search.
+        static constexpr BodyWord words[] = {
+            {"absh", true, [](RtfReader& r, Parameter p) {
+                 r.framed().height = std::clamp(std::abs(p.points()), 0.0, largestLength);
+             }},
+            {"absw", true, [](RtfReader& r, Parameter p) { r.framed().width = p.length(0.0); }},
+            {"b", false, [](RtfReader& r, Parameter p) { r.character().bold = p.on(); }},
+            {"bullet", false, [](RtfReader& r, Parameter) { r.appendCharacter(0x2022); }},
+            {"cell", false, [](RtfReader& r, Parameter) { r.endCell(); }},
+            {"cellx", false, [](RtfReader& r, Parameter) {
+                 r.rowTextures_.push_back(r.pendingTexture_);
+                 r.pendingTexture_ = 0;
+             }},
+            {"cf", true, [](RtfReader& r, Parameter p) { r.character().color = p.value; }},
+            {"clshdng", true, [](RtfReader& r, Parameter p) { r.pendingTexture_ = std::clamp(p.value / 10, 0, 1000); }},
+            {"dfrmtxtx", true, [](RtfReader& r, Parameter p) { r.frame().distanceX = p.length(0.0); }},
+            {"dfrmtxty", true, [](RtfReader& r, Parameter p) { r.frame().distanceY = p.length(0.0); }},
+            {"emdash", false, [](RtfReader& r, Parameter) { r.appendCharacter(0x2014); }},
+            {"endash", false, [](RtfReader& r, Parameter) { r.appendCharacter(0x2013); }},
+            {"f", true, [](RtfReader& r, Parameter p) { r.character().font = p.value; }},
+            {"fs", true, [](RtfReader& r, Parameter p) {
+                 r.character().size = p.value > 0 ? std::min(p.value, 3276) : standardFontSize;
+             }},
+            {"i", false, [](RtfReader& r, Parameter p) { r.character().italic = p.on(); }},
+            {"intbl", false, [](RtfReader& r, Parameter) { r.paragraph().inTable = true; }},
+            {"itap", true, [](RtfReader& r, Parameter p) { r.paragraph().inTable = p.value > 0; }},
+            {"landscape", false, [](RtfReader& r, Parameter) { r.page_.orientation = 1; }},
+            {"ldblquote", false, [](RtfReader& r, Parameter) { r.appendCharacter(0x201C); }},
+            {"line", false, [](RtfReader& r, Parameter) { r.appendCharacter(QChar::LineSeparator); }},
+            {"lndscpsxn", false, [](RtfReader& r, Parameter) { r.page_.orientation = 1; }},
+            {"lquote", false, [](RtfReader& r, Parameter) { r.appendCharacter(0x2018); }},
+            {"margb", true, [](RtfReader& r, Parameter p) { r.page_.bottomMargin = p.length(0.0); }},
+            {"margbsxn", true, [](RtfReader& r, Parameter p) { r.page_.bottomMargin = p.length(0.0); }},
+            {"margl", true, [](RtfReader& r, Parameter p) { r.page_.leftMargin = p.length(0.0); }},
+            {"marglsxn", true, [](RtfReader& r, Parameter p) { r.page_.leftMargin = p.length(0.0); }},
+            {"margr", true, [](RtfReader& r, Parameter p) { r.page_.rightMargin = p.length(0.0); }},
+            {"margrsxn", true, [](RtfReader& r, Parameter p) { r.page_.rightMargin = p.length(0.0); }},
+            {"margt", true, [](RtfReader& r, Parameter p) { r.page_.topMargin = p.length(0.0); }},
+            {"margtsxn", true, [](RtfReader& r, Parameter p) { r.page_.topMargin = p.length(0.0); }},
+            {"nestcell", false, [](RtfReader& r, Parameter) { r.endParagraph(true); }},
+            {"paperh", true, [](RtfReader& r, Parameter p) { r.pageHeight(p); }},
+            {"paperw", true, [](RtfReader& r, Parameter p) { r.pageWidth(p); }},
+            {"par", false, [](RtfReader& r, Parameter) { r.endParagraph(false); }},
+            {"pard", false, [](RtfReader& r, Parameter) { r.paragraph() = ParagraphState{}; }},
+            {"pghsxn", true, [](RtfReader& r, Parameter p) { r.pageHeight(p); }},
+            {"pgwsxn", true, [](RtfReader& r, Parameter p) { r.pageWidth(p); }},
+            {"phcol", false, [](RtfReader& r, Parameter) { r.framed().xFromPage = false; }},
+            {"phmrg", false, [](RtfReader& r, Parameter) { r.framed().xFromPage = false; }},
+            {"phpg", false, [](RtfReader& r, Parameter) { r.framed().xFromPage = true; }},
+            {"plain", false, [](RtfReader& r, Parameter) { r.character() = CharacterState{}; }},
+            {"posnegx", true, [](RtfReader& r, Parameter p) { r.framed().x = p.length(-largestLength); }},
+            {"posnegy", true, [](RtfReader& r, Parameter p) { r.framed().y = p.length(-largestLength); }},
+            {"posx", true, [](RtfReader& r, Parameter p) { r.framed().x = p.length(-largestLength); }},
+            {"posxc", false, [](RtfReader& r, Parameter) { r.framed(); }},
+            {"posxi", false, [](RtfReader& r, Parameter) { r.framed(); }},
+            {"posxl", false, [](RtfReader& r, Parameter) { r.framed(); }},
+            {"posxo", false, [](RtfReader& r, Parameter) { r.framed(); }},
+            {"posxr", false, [](RtfReader& r, Parameter) { r.framed(); }},
+            {"posy", true, [](RtfReader& r, Parameter p) { r.framed().y = p.length(-largestLength); }},
+            {"posyb", false, [](RtfReader& r, Parameter) { r.framed(); }},
+            {"posyc", false, [](RtfReader& r, Parameter) { r.framed(); }},
+            {"posyil", false, [](RtfReader& r, Parameter) { r.framed(); }},
+            {"posyin", false, [](RtfReader& r, Parameter) { r.framed(); }},
+            {"posyout", false, [](RtfReader& r, Parameter) { r.framed(); }},
+            {"posyt", false, [](RtfReader& r, Parameter) { r.framed(); }},
+            {"pvmrg", false, [](RtfReader& r, Parameter) { r.framed().yFromPage = false; }},
+            {"pvpara", false, [](RtfReader& r, Parameter) { r.framed().yFromPage = false; }},
+            {"pvpg", false, [](RtfReader& r, Parameter) { r.framed().yFromPage = true; }},
+            {"qc", false, [](RtfReader& r, Parameter) { r.paragraph().alignment = Qt::AlignHCenter; }},
+            {"qj", false, [](RtfReader& r, Parameter) { r.paragraph().alignment = Qt::AlignJustify; }},
+            {"ql", false, [](RtfReader& r, Parameter) { r.paragraph().alignment = Qt::AlignLeft; }},
+            {"qr", false, [](RtfReader& r, Parameter) { r.paragraph().alignment = Qt::AlignRight; }},
+            {"rdblquote", false, [](RtfReader& r, Parameter) { r.appendCharacter(0x201D); }},
+            {"row", false, [](RtfReader& r, Parameter) { r.endRow(); }},
+            {"rquote", false, [](RtfReader& r, Parameter) { r.appendCharacter(0x2019); }},
+            {"sect", false, [](RtfReader& r, Parameter) { r.endParagraph(false); }},
+            {"tab", false, [](RtfReader& r, Parameter) { r.appendCharacter(u'\t'); }},
+            {"trowd", false, [](RtfReader& r, Parameter) {
+                 r.rowTextures_.clear();
+                 r.pendingTexture_ = 0;
+             }},
+            {"ul", false, [](RtfReader& r, Parameter p) { r.character().underline = p.on(); }},
+            {"ulnone", false, [](RtfReader& r, Parameter) { r.character().underline = false; }},
+        };
+        static_assert(std::ranges::is_sorted(words, std::ranges::less{}, &BodyWord::name) &&
+                      std::ranges::adjacent_find(words, std::ranges::equal_to{}, &BodyWord::name) ==
+                          std::ranges::end(words));
+
+        const std::string_view name(word.data(), std::size_t(word.size()));
+        const BodyWord* found = std::ranges::lower_bound(words, name, std::ranges::less{}, &BodyWord::name);
+        if (found == std::ranges::end(words) || found->name != name)
+            return;
+        if (found->parameterRequired && !has)
+            return;
+        found->apply(*this, Parameter{value, has});
     }
 
     void text(QByteArrayView bytes) {

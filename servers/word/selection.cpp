@@ -58,18 +58,18 @@ Selection::~Selection() = default;
 std::span<const Selection::Binding> Selection::bindings() {
     using typelib::word::selection;
     static const Binding table[] = {
-        {selection.idOf("Text"), &Selection::text, &Selection::putText},
-        {selection.idOf("Start"), &Selection::start, &Selection::putStart},
-        {selection.idOf("End"), &Selection::end, &Selection::putEnd},
-        {selection.idOf("Font"), &Selection::font},
-        {selection.idOf("Range"), &Selection::range},
-        {selection.idOf("TypeText"), &Selection::typeText},
-        {selection.idOf("TypeParagraph"), &Selection::typeParagraph},
-        {selection.idOf("Paste"), &Selection::paste},
-        {selection.idOf("MoveRight"), &Selection::moveRight},
-        {selection.idOf("MoveLeft"), &Selection::moveLeft},
-        {selection.idOf("Goto"), &Selection::goTo},
-        {selection.idOf("Collapse"), &Selection::collapse},
+        {com::memberId(selection, "Text"), &Selection::text, &Selection::putText},
+        {com::memberId(selection, "Start"), &Selection::start, &Selection::putStart},
+        {com::memberId(selection, "End"), &Selection::end, &Selection::putEnd},
+        {com::memberId(selection, "Font"), &Selection::font},
+        {com::memberId(selection, "Range"), &Selection::range},
+        {com::memberId(selection, "TypeText"), &Selection::typeText},
+        {com::memberId(selection, "TypeParagraph"), &Selection::typeParagraph},
+        {com::memberId(selection, "Paste"), &Selection::paste},
+        {com::memberId(selection, "MoveRight"), &Selection::moveRight},
+        {com::memberId(selection, "MoveLeft"), &Selection::moveLeft},
+        {com::memberId(selection, "Goto"), &Selection::goTo},
+        {com::memberId(selection, "Collapse"), &Selection::collapse},
     };
     return table;
 }

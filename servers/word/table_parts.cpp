@@ -31,8 +31,8 @@ Rows::~Rows() = default;
 std::span<const Rows::Binding> Rows::bindings() {
     using typelib::word::rows;
     static const Binding table[] = {
-        {rows.idOf("Item"), &Rows::item},
-        {rows.idOf("Count"), &Rows::count},
+        {com::memberId(rows, "Item"), &Rows::item},
+        {com::memberId(rows, "Count"), &Rows::count},
     };
     return table;
 }
@@ -54,8 +54,8 @@ Columns::~Columns() = default;
 std::span<const Columns::Binding> Columns::bindings() {
     using typelib::word::columns;
     static const Binding table[] = {
-        {columns.idOf("Item"), &Columns::item},
-        {columns.idOf("Count"), &Columns::count},
+        {com::memberId(columns, "Item"), &Columns::item},
+        {com::memberId(columns, "Count"), &Columns::count},
     };
     return table;
 }
@@ -77,8 +77,8 @@ Row::~Row() = default;
 std::span<const Row::Binding> Row::bindings() {
     using typelib::word::row;
     static const Binding table[] = {
-        {row.idOf("Shading"), &Row::shading},
-        {row.idOf("Index"), &Row::index},
+        {com::memberId(row, "Shading"), &Row::shading},
+        {com::memberId(row, "Index"), &Row::index},
     };
     return table;
 }
@@ -100,8 +100,8 @@ Column::~Column() = default;
 std::span<const Column::Binding> Column::bindings() {
     using typelib::word::column;
     static const Binding table[] = {
-        {column.idOf("Shading"), &Column::shading},
-        {column.idOf("Index"), &Column::index},
+        {com::memberId(column, "Shading"), &Column::shading},
+        {com::memberId(column, "Index"), &Column::index},
     };
     return table;
 }
@@ -124,9 +124,11 @@ Cell::~Cell() = default;
 std::span<const Cell::Binding> Cell::bindings() {
     using typelib::word::cell;
     static const Binding table[] = {
-        {cell.idOf("Range"), &Cell::range},       {cell.idOf("Select"), &Cell::select},
-        {cell.idOf("RowIndex"), &Cell::rowIndex}, {cell.idOf("ColumnIndex"), &Cell::columnIndex},
-        {cell.idOf("Shading"), &Cell::shading},
+        {com::memberId(cell, "Range"), &Cell::range},
+        {com::memberId(cell, "Select"), &Cell::select},
+        {com::memberId(cell, "RowIndex"), &Cell::rowIndex},
+        {com::memberId(cell, "ColumnIndex"), &Cell::columnIndex},
+        {com::memberId(cell, "Shading"), &Cell::shading},
     };
     return table;
 }
@@ -169,7 +171,7 @@ Shading::~Shading() = default;
 std::span<const Shading::Binding> Shading::bindings() {
     using typelib::word::shading;
     static const Binding table[] = {
-        {shading.idOf("Texture"), &Shading::texture, &Shading::putTexture},
+        {com::memberId(shading, "Texture"), &Shading::texture, &Shading::putTexture},
     };
     return table;
 }

@@ -28,9 +28,9 @@ Tables::~Tables() = default;
 std::span<const Tables::Binding> Tables::bindings() {
     using typelib::word::tables;
     static const Binding table[] = {
-        {tables.idOf("Item"), &Tables::item},
-        {tables.idOf("Count"), &Tables::count},
-        {tables.idOf("Add"), &Tables::add},
+        {com::memberId(tables, "Item"), &Tables::item},
+        {com::memberId(tables, "Count"), &Tables::count},
+        {com::memberId(tables, "Add"), &Tables::add},
     };
     return table;
 }
@@ -65,10 +65,10 @@ Table::~Table() = default;
 std::span<const Table::Binding> Table::bindings() {
     using typelib::word::table;
     static const Binding list[] = {
-        {table.idOf("Rows"), &Table::rows},
-        {table.idOf("Columns"), &Table::columns},
-        {table.idOf("Cell"), &Table::cell},
-        {table.idOf("Range"), &Table::range},
+        {com::memberId(table, "Rows"), &Table::rows},
+        {com::memberId(table, "Columns"), &Table::columns},
+        {com::memberId(table, "Cell"), &Table::cell},
+        {com::memberId(table, "Range"), &Table::range},
     };
     return list;
 }

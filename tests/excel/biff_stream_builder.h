@@ -13,8 +13,8 @@
 
 namespace testing_support {
 
-using excel::biff::RecordData;
-namespace record = excel::biff::record;
+using excelserver::biff::RecordData;
+namespace record = excelserver::biff::record;
 
 inline RecordData beginning(std::uint16_t part, std::uint16_t version = 0x0600) {
     return RecordData().u16(version).u16(part).u16(0).u16(0).u32(0).u32(0);
@@ -44,7 +44,7 @@ public:
     }
 
     std::vector<std::uint8_t> build() const {
-        excel::biff::StreamWriter stream;
+        excelserver::biff::StreamWriter stream;
         stream.record(record::beginOfFile, beginning(0x0005));
         for (const auto& [type, data] : globals_)
             stream.record(type, data);

@@ -5,7 +5,7 @@
 
 namespace {
 
-using excel::CellArea;
+using excelserver::CellArea;
 
 struct ParseCase {
     const char16_t* text;
@@ -42,7 +42,7 @@ TEST(CellReference, ParsesTheFormsACallerWrites) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(com::utf8(row.text));
-        auto parsed = excel::parseCellReference(row.text);
+        auto parsed = excelserver::parseCellReference(row.text);
         ASSERT_EQ(parsed.has_value(), row.valid);
         if (!row.valid)
             continue;
@@ -53,14 +53,14 @@ TEST(CellReference, ParsesTheFormsACallerWrites) {
 }
 
 TEST(CellReference, ColumnLettersRunFromAToIV) {
-    EXPECT_EQ(excel::columnLetters(1), u"A");
-    EXPECT_EQ(excel::columnLetters(26), u"Z");
-    EXPECT_EQ(excel::columnLetters(27), u"AA");
-    EXPECT_EQ(excel::columnLetters(256), u"IV");
+    EXPECT_EQ(excelserver::columnLetters(1), u"A");
+    EXPECT_EQ(excelserver::columnLetters(26), u"Z");
+    EXPECT_EQ(excelserver::columnLetters(27), u"AA");
+    EXPECT_EQ(excelserver::columnLetters(256), u"IV");
 }
 
 TEST(CellReference, FormatsAddressesInBothStyles) {
-    using excel::ReferenceStyle;
+    using excelserver::ReferenceStyle;
     struct Case {
         CellArea area;
         bool rowAbsolute, columnAbsolute;
@@ -81,7 +81,7 @@ TEST(CellReference, FormatsAddressesInBothStyles) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(com::utf8(row.expected));
-        EXPECT_EQ(excel::formatAddress(row.area, row.rowAbsolute, row.columnAbsolute, row.style),
+        EXPECT_EQ(excelserver::formatAddress(row.area, row.rowAbsolute, row.columnAbsolute, row.style),
                   row.expected);
     }
 }

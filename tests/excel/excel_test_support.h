@@ -37,11 +37,11 @@ inline void put(const com::Variant& object, const com::InterfaceInfo& info, std:
 }
 
 // A new in-process Excel that measures every character as 7 pixels.
-inline com::ComPtr<excel::ApplicationObject> newExcel() {
-    return com::makeObject<excel::ApplicationObject>();
+inline com::ComPtr<excelserver::ApplicationObject> newExcel() {
+    return com::makeObject<excelserver::ApplicationObject>();
 }
 
-inline com::Variant asValue(const com::ComPtr<excel::ApplicationObject>& application) {
+inline com::Variant asValue(const com::ComPtr<excelserver::ApplicationObject>& application) {
     return com::Variant(com::ComPtr<com::IDispatch>(application.get()));
 }
 

@@ -392,9 +392,9 @@ TEST(ExcelObjectModel, AlignmentAndWidthsOfWholeSheetsAndColumns) {
     put(excel, xl::application, "Cells", com::Variant(u"a much longer text"), {1, 1});
     method(get(get(excel, xl::application, "Columns", {1}), xl::range, "Columns"), xl::range, "AutoFit");
     double fitted = get(get(excel, xl::application, "Columns", {1}), xl::range, "ColumnWidth").r8();
-    EXPECT_GT(fitted, excel::standardColumnWidth);
+    EXPECT_GT(fitted, excelserver::standardColumnWidth);
     EXPECT_EQ(get(get(excel, xl::application, "Columns", {2}), xl::range, "ColumnWidth"),
-              com::Variant(excel::standardColumnWidth));
+              com::Variant(excelserver::standardColumnWidth));
     EXPECT_TRUE(
         get(get(excel, xl::application, "Range", {com::Variant(u"A:B")}), xl::range, "ColumnWidth").isNull());
     EXPECT_NE(failureOf([&] {

@@ -31,25 +31,25 @@ TEST(ExcelSequences, ToExcelByMemberNames) {
     EXPECT_FALSE(application->session()->visible()) << "invisible until the last call";
     automation::put(excel, "Visible", true);
 
-    const excel::Session& session = *application->session();
+    const excelserver::Session& session = *application->session();
     EXPECT_TRUE(session.visible());
     ASSERT_EQ(session.workbooks().size(), 1u);
-    const excel::Workbook& book = *session.workbooks()[0];
+    const excelserver::Workbook& book = *session.workbooks()[0];
     ASSERT_EQ(book.sheetCount(), 1u);
-    const excel::Worksheet& written = *book.sheet(0);
-    EXPECT_EQ(written.value({1, 1}), excel::CellValue::text(u"XX___1___XX"));
-    EXPECT_EQ(written.value({5, 5}), excel::CellValue::text(u"XX___1___XX"));
+    const excelserver::Worksheet& written = *book.sheet(0);
+    EXPECT_EQ(written.value({1, 1}), excelserver::CellValue::text(u"XX___1___XX"));
+    EXPECT_EQ(written.value({5, 5}), excelserver::CellValue::text(u"XX___1___XX"));
     EXPECT_EQ(written.storedCells(), 2u) << "every other cell is empty";
-    EXPECT_EQ(written.verticalAlignment(excel::CellArea::wholeSheet()), xlCenter);
+    EXPECT_EQ(written.verticalAlignment(excelserver::CellArea::wholeSheet()), xlCenter);
     for (int column = 1; column <= 6; ++column) {
         SCOPED_TRACE(column);
         if (column == 1 || column == 5)
-            EXPECT_GT(written.columnWidth(column), excel::standardColumnWidth);
+            EXPECT_GT(written.columnWidth(column), excelserver::standardColumnWidth);
         else
-            EXPECT_EQ(written.columnWidth(column), excel::standardColumnWidth);
+            EXPECT_EQ(written.columnWidth(column), excelserver::standardColumnWidth);
     }
     // Wide enough for the text in the grid's font (7 pixels a character here).
-    EXPECT_GE(excel::columnPixels(written.columnWidth(1), 7), 11 * 7);
+    EXPECT_GE(excelserver::columnPixels(written.columnWidth(1), 7), 11 * 7);
 }
 
 TEST(ExcelSequences, FromExcelByTypedCallsAndRangeIds) {

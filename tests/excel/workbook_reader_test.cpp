@@ -13,12 +13,12 @@
 
 namespace {
 
-using excel::CellError;
-using excel::CellValue;
+using excelserver::CellError;
+using excelserver::CellValue;
 using testing_support::cellAt;
 using testing_support::RecordData;
 using testing_support::StreamBuilder;
-namespace record = excel::biff::record;
+namespace record = excelserver::biff::record;
 
 CellValue number(double value) {
     return CellValue::number(value);
@@ -34,8 +34,8 @@ CellValue error(CellError value) {
 }
 const CellValue empty;
 
-std::shared_ptr<excel::Workbook> readStream(const std::vector<std::uint8_t>& stream) {
-    return excel::readWorkbookStream(stream, u"test.xls", u"/tmp/test.xls");
+std::shared_ptr<excelserver::Workbook> readStream(const std::vector<std::uint8_t>& stream) {
+    return excelserver::readWorkbookStream(stream, u"test.xls", u"/tmp/test.xls");
 }
 
 struct CellCase {
@@ -44,7 +44,7 @@ struct CellCase {
     CellValue value;
 };
 
-void expectCells(const excel::Worksheet& sheet, std::initializer_list<CellCase> cases) {
+void expectCells(const excelserver::Worksheet& sheet, std::initializer_list<CellCase> cases) {
     for (const auto& cell : cases) {
         SCOPED_TRACE("row " + std::to_string(cell.row) + ", column " + std::to_string(cell.column));
         EXPECT_EQ(sheet.value({cell.row, cell.column}), cell.value);
@@ -52,7 +52,7 @@ void expectCells(const excel::Worksheet& sheet, std::initializer_list<CellCase> 
 }
 
 TEST(WorkbookReader, ReadsTheSampleWorkbook) {
-    auto workbook = excel::readWorkbookFile(sample("xl.xls"));
+    auto workbook = excelserver::readWorkbookFile(sample("xl.xls"));
     EXPECT_EQ(workbook->name(), u"xl.xls");
     EXPECT_EQ(workbook->fullName(), com::utf16(sample("xl.xls")));
     ASSERT_EQ(workbook->sheetCount(), 2u);
@@ -62,7 +62,7 @@ TEST(WorkbookReader, ReadsTheSampleWorkbook) {
     EXPECT_FALSE(workbook->date1904());
     EXPECT_TRUE(workbook->saved());
     const auto& stock = *workbook->sheet(0);
-    EXPECT_EQ(stock.lastCell(), (excel::CellPosition{5, 4}));
+    EXPECT_EQ(stock.lastCell(), (excelserver::CellPosition{5, 4}));
     expectCells(stock, {
                            {1, 1, text(u"Item")},
                            {1, 4, text(u"Delivered")},
@@ -79,7 +79,7 @@ TEST(WorkbookReader, ReadsTheSampleWorkbook) {
 }
 
 TEST(WorkbookReader, KeepsEveryKindOfValueAndTheActiveSheet) {
-    auto workbook = excel::readWorkbookFile(fixture("kinds.xls"));
+    auto workbook = excelserver::readWorkbookFile(fixture("kinds.xls"));
     ASSERT_EQ(workbook->sheetCount(), 2u);
     EXPECT_EQ(workbook->activeSheetIndex(), 1u);
     const auto& kinds = *workbook->sheet(0);
@@ -104,20 +104,20 @@ TEST(WorkbookReader, KeepsEveryKindOfValueAndTheActiveSheet) {
                            {7, 2, error(CellError::NotAvailable)},
                        });
     // A blank record and a multiple-blank record make cells without values.
-    EXPECT_EQ(kinds.usedArea(), (excel::CellArea{1, 1, 11, 5}));
+    EXPECT_EQ(kinds.usedArea(), (excelserver::CellArea{1, 1, 11, 5}));
     EXPECT_EQ(kinds.storedCells(), 11u + 7u + 1u + 3u);
 }
 
 TEST(WorkbookReader, KeepsDatesOfThe1904ModeAsTheirNumbers) {
-    auto workbook = excel::readWorkbookFile(fixture("dates1904.xls"));
+    auto workbook = excelserver::readWorkbookFile(fixture("dates1904.xls"));
     EXPECT_TRUE(workbook->date1904());
     EXPECT_EQ(workbook->sheet(0)->value({1, 1}), number(37694 - 1462));
 }
 
 TEST(WorkbookReader, ReadsSharedStringsSplitOverContinueRecords) {
-    auto workbook = excel::readWorkbookFile(fixture("strings.xls"));
+    auto workbook = excelserver::readWorkbookFile(fixture("strings.xls"));
     const auto& sheet = *workbook->sheet(0);
-    ASSERT_EQ(sheet.lastCell(), (excel::CellPosition{700, 1}));
+    ASSERT_EQ(sheet.lastCell(), (excelserver::CellPosition{700, 1}));
     for (int row = 0; row < 700; ++row) {
         char digits[8];
         std::snprintf(digits, sizeof digits, "%05d", row);
@@ -131,7 +131,7 @@ TEST(WorkbookReader, ReadsSharedStringsSplitOverContinueRecords) {
 TEST(WorkbookReader, ReadsFormulaResultsWrittenByAnotherProgram) {
     // Written by another spreadsheet program, which stores the results of
     // its formulas (see fixtures/make_fixtures.py).
-    auto workbook = excel::readWorkbookFile(fixture("gnumeric_formulas.xls"));
+    auto workbook = excelserver::readWorkbookFile(fixture("gnumeric_formulas.xls"));
     const auto& sheet = *workbook->sheet(0);
     expectCells(sheet, {
                            {1, 1, number(4)},
@@ -145,11 +145,11 @@ TEST(WorkbookReader, ReadsFormulaResultsWrittenByAnotherProgram) {
                            {7, 4, number(4)},
                            {8, 4, empty},
                        });
-    EXPECT_EQ(sheet.lastCell(), (excel::CellPosition{8, 4}));
+    EXPECT_EQ(sheet.lastCell(), (excelserver::CellPosition{8, 4}));
 }
 
 TEST(WorkbookReader, ReadsBackWhatTheWriterWrites) {
-    excel::Workbook original(u"Book1", u"Book1");
+    excelserver::Workbook original(u"Book1", u"Book1");
     auto& first = original.addSheet(u"First");
     auto& second = original.addSheet(u"Second sheet");
     // Long strings of both widths, so that the shared strings run over
@@ -172,8 +172,8 @@ TEST(WorkbookReader, ReadsBackWhatTheWriterWrites) {
     original.setActiveSheet(1);
     original.setDate1904(true);
 
-    auto bytes = excel::makeCompoundFile(excel::writeWorkbookStream(original));
-    auto workbook = excel::readWorkbook(bytes, u"copy.xls", u"/tmp/copy.xls");
+    auto bytes = excelserver::makeCompoundFile(excelserver::writeWorkbookStream(original));
+    auto workbook = excelserver::readWorkbook(bytes, u"copy.xls", u"/tmp/copy.xls");
     ASSERT_EQ(workbook->sheetCount(), 2u);
     EXPECT_EQ(workbook->sheet(1)->name(), u"Second sheet");
     EXPECT_EQ(workbook->activeSheetIndex(), 1u);
@@ -185,10 +185,10 @@ TEST(WorkbookReader, ReadsBackWhatTheWriterWrites) {
                        {2, 2, number(-536870912.0)},
                        {3, 2, number(1e300)},
                        {4, 2, error(CellError::Name)}});
-    EXPECT_EQ(copy.lastCell(), (excel::CellPosition{500, 200}));
+    EXPECT_EQ(copy.lastCell(), (excelserver::CellPosition{500, 200}));
     EXPECT_DOUBLE_EQ(copy.columnWidth(1), 30.5);
-    EXPECT_DOUBLE_EQ(copy.columnWidth(2), excel::standardColumnWidth);
-    EXPECT_EQ(workbook->sheet(1)->activeCell(), (excel::CellPosition{9, 7}));
+    EXPECT_DOUBLE_EQ(copy.columnWidth(2), excelserver::standardColumnWidth);
+    EXPECT_EQ(workbook->sheet(1)->activeCell(), (excelserver::CellPosition{9, 7}));
 }
 
 TEST(WorkbookReader, ReadsTheRarerRecordForms) {
@@ -242,8 +242,8 @@ TEST(WorkbookReader, ReadsTheRarerRecordForms) {
                         {7, 1, number(-1.5)},
                         {8, 1, CellValue::text(longText)},
                         {9, 9, empty}});
-    EXPECT_EQ(sheet.lastCell(), (excel::CellPosition{8, 4}));
-    EXPECT_EQ(sheet.activeCell(), (excel::CellPosition{7, 3})) << "the selection of the active pane";
+    EXPECT_EQ(sheet.lastCell(), (excelserver::CellPosition{8, 4}));
+    EXPECT_EQ(sheet.activeCell(), (excelserver::CellPosition{7, 3})) << "the selection of the active pane";
     EXPECT_DOUBLE_EQ(sheet.columnWidth(2), 20);
     EXPECT_DOUBLE_EQ(sheet.columnWidth(3), 20);
     EXPECT_DOUBLE_EQ(sheet.columnWidth(4), 0) << "hidden";
@@ -254,7 +254,7 @@ void expectFailure(const std::function<void()>& open, const std::vector<std::str
     try {
         open();
         ADD_FAILURE() << "no failure";
-    } catch (const excel::ExcelError& failure) {
+    } catch (const excelserver::ExcelError& failure) {
         for (const auto& fragment : fragments)
             EXPECT_NE(std::string(failure.what()).find(fragment), std::string::npos)
                 << failure.what() << "\nlacks: " << fragment;
@@ -279,10 +279,10 @@ TEST(WorkbookReader, FilesThatCannotBeReadFailWithTheirName) {
         write("text.xls", {'n', 'o', 't', ' ', 'a', ' ', 'w', 'o', 'r', 'k', 'b', 'o', 'o', 'k'});
     std::string truncated = write("truncated.xls", {sampleBytes.begin(), sampleBytes.begin() + 1000});
     std::string empty = write("empty.xls", {});
-    std::string otherStream =
-        write("other.xls", excel::makeCompoundFile(StreamBuilder().sheet(u"S", {}).build(), "Contents"));
+    std::string otherStream = write(
+        "other.xls", excelserver::makeCompoundFile(StreamBuilder().sheet(u"S", {}).build(), "Contents"));
     std::string older =
-        write("older.xls", excel::makeCompoundFile(StreamBuilder().sheet(u"S", {}).build(), "Book"));
+        write("older.xls", excelserver::makeCompoundFile(StreamBuilder().sheet(u"S", {}).build(), "Book"));
 
     struct Case {
         std::string label;
@@ -300,7 +300,7 @@ TEST(WorkbookReader, FilesThatCannotBeReadFailWithTheirName) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.label);
-        expectFailure([&] { excel::readWorkbookFile(row.file); }, row.fragments);
+        expectFailure([&] { excelserver::readWorkbookFile(row.file); }, row.fragments);
     }
     std::filesystem::remove_all(folder);
 }
@@ -313,15 +313,15 @@ TEST(WorkbookReader, DamagedStreamsFailWithAClearDescription) {
     cutRecord.resize(cutRecord.size() - 10);
     std::vector<std::uint8_t> noEnd;
     {
-        excel::biff::StreamWriter stream;
+        excelserver::biff::StreamWriter stream;
         stream.record(record::beginOfFile, testing_support::beginning(0x0005));
         noEnd = stream.bytes();
     }
     std::vector<std::uint8_t> sameStart = StreamBuilder().sheet(u"A", {}).sheet(u"B", {}).build();
     {
         // Point the second sheet at the first one's records.
-        excel::biff::RecordCursor cursor(sameStart, 0, sameStart.size());
-        excel::biff::Record found;
+        excelserver::biff::RecordCursor cursor(sameStart, 0, sameStart.size());
+        excelserver::biff::Record found;
         std::vector<std::size_t> positions;
         while (cursor.next(found))
             if (found.type == record::boundSheet)
@@ -342,7 +342,7 @@ TEST(WorkbookReader, DamagedStreamsFailWithAClearDescription) {
         {"empty stream", {}, {"/tmp/test.xls", "damaged", "begin-of-file"}},
         {"older version",
          [] {
-             excel::biff::StreamWriter stream;
+             excelserver::biff::StreamWriter stream;
              stream.record(record::beginOfFile, testing_support::beginning(0x0005, 0x0500));
              return stream.bytes();
          }(),

@@ -7,24 +7,24 @@
 
 namespace {
 
-using excel::CellArea;
-using excel::CellValue;
-using excel::Worksheet;
+using excelserver::CellArea;
+using excelserver::CellValue;
+using excelserver::Worksheet;
 using namespace typelib::excel::constants;
 
 TEST(Worksheet, UsedAreaRunsFromTheFirstToTheLastStoredCellBlanksIncluded) {
     Worksheet sheet(u"Sheet1");
     EXPECT_FALSE(sheet.usedArea());
-    EXPECT_EQ(sheet.lastCell(), (excel::CellPosition{1, 1}));
+    EXPECT_EQ(sheet.lastCell(), (excelserver::CellPosition{1, 1}));
     sheet.setValue({3, 2}, CellValue::number(1));
     sheet.setBlank({7, 5});
     sheet.setValue({2, 4}, CellValue::text(u"x"));
     EXPECT_EQ(sheet.usedArea(), (CellArea{2, 2, 7, 5}));
-    EXPECT_EQ(sheet.lastCell(), (excel::CellPosition{7, 5}));
+    EXPECT_EQ(sheet.lastCell(), (excelserver::CellPosition{7, 5}));
     // Clearing takes the values and keeps the cells, as a format keeps them.
     sheet.clearContents(CellArea::wholeSheet());
     EXPECT_TRUE(sheet.value({3, 2}).isEmpty());
-    EXPECT_EQ(sheet.lastCell(), (excel::CellPosition{7, 5}));
+    EXPECT_EQ(sheet.lastCell(), (excelserver::CellPosition{7, 5}));
 }
 
 // Value2 of an area, sparse or dense, starting and ending inside rows:
@@ -39,7 +39,7 @@ TEST(Worksheet, ValuesOfAnAreaAreItsCellsColumnByColumn) {
                                                   ? CellValue::text(u"t" + com::utf16(std::to_string(row)))
                                                   : CellValue::number(row * 100 + column));
     sheet.setValue({150, 1}, CellValue::boolean(true));
-    sheet.setValue({150, 2}, CellValue::error(excel::CellError::NotAvailable));
+    sheet.setValue({150, 2}, CellValue::error(excelserver::CellError::NotAvailable));
     sheet.setValue({150, 3}, CellValue::text(u""));
     // Numbers alone in rows 201 to 240, but for a text, a blank and a
     // missing cell in the last of them.
@@ -58,7 +58,7 @@ TEST(Worksheet, ValuesOfAnAreaAreItsCellsColumnByColumn) {
         {{201, 10, 241, 10}, false}, {{201, 1, 239, 11}, false}, {{140, 1, 150, 3}, false},
     };
     for (const auto& [area, numbersAlone] : cases) {
-        com::Variant values = excel::valuesOf(sheet, area);
+        com::Variant values = excelserver::valuesOf(sheet, area);
         ASSERT_TRUE(values.isArray());
         ASSERT_NE(values.array().packedValues(), nullptr);
         EXPECT_EQ(values.array().packedValues()->kinds.empty(), numbersAlone)
@@ -67,7 +67,7 @@ TEST(Worksheet, ValuesOfAnAreaAreItsCellsColumnByColumn) {
         std::size_t i = 0;
         for (int column = area.firstColumn; column <= area.lastColumn; ++column)
             for (int row = area.firstRow; row <= area.lastRow; ++row, ++i)
-                ASSERT_EQ(values.array().valueAt(i), excel::toVariant(sheet.value({row, column})))
+                ASSERT_EQ(values.array().valueAt(i), excelserver::toVariant(sheet.value({row, column})))
                     << "row " << row << ", column " << column;
         EXPECT_EQ(values.array().bounds(),
                   (std::vector<com::ArrayBound>{{1, static_cast<std::uint32_t>(area.rows())},
@@ -80,17 +80,17 @@ TEST(Worksheet, ValuesOfAnAreaAreItsCellsColumnByColumn) {
 // read back one by one and as one area's values.
 TEST(Worksheet, ValuesOnBothSidesOfABlockOfRowsReadBackAsSet) {
     Worksheet sheet(u"Sheet1");
-    const int edge = excel::ColumnValues::blockRows;
+    const int edge = excelserver::ColumnValues::blockRows;
     for (int row = edge - 3; row <= 2 * edge + 3; ++row)
         sheet.setValue({row, 2}, row % 3 == 0   ? CellValue::text(u"r" + com::utf16(std::to_string(row)))
                                  : row % 3 == 1 ? CellValue::number(row)
-                                                : CellValue::error(excel::CellError::Name));
+                                                : CellValue::error(excelserver::CellError::Name));
     sheet.setValue({edge, 2}, CellValue::number(-1));        // a text overwritten by a number
     sheet.setValue({edge + 1, 2}, CellValue::text(u"over")); // a number overwritten by a text
     sheet.clearContents({2 * edge - 1, 2, 2 * edge + 2, 2}); // across the next edge
     sheet.setBlank({edge + 2, 2});
-    sheet.setValue({excel::sheetRows, 2}, CellValue::boolean(true));
-    sheet.setValue({excel::sheetRows, 2}, CellValue());
+    sheet.setValue({excelserver::sheetRows, 2}, CellValue::boolean(true));
+    sheet.setValue({excelserver::sheetRows, 2}, CellValue());
 
     auto expected = [&](int row) {
         if (row == edge)
@@ -102,23 +102,23 @@ TEST(Worksheet, ValuesOnBothSidesOfABlockOfRowsReadBackAsSet) {
             return CellValue();
         return row % 3 == 0   ? CellValue::text(u"r" + com::utf16(std::to_string(row)))
                : row % 3 == 1 ? CellValue::number(row)
-                              : CellValue::error(excel::CellError::Name);
+                              : CellValue::error(excelserver::CellError::Name);
     };
     for (int row : {edge - 4, edge - 3, edge - 1, edge, edge + 1, edge + 2, edge + 3, 2 * edge - 2,
-                    2 * edge - 1, 2 * edge + 2, 2 * edge + 3, 2 * edge + 4, excel::sheetRows})
+                    2 * edge - 1, 2 * edge + 2, 2 * edge + 3, 2 * edge + 4, excelserver::sheetRows})
         EXPECT_EQ(sheet.value({row, 2}), expected(row)) << "row " << row;
 
     const CellArea area{edge - 5, 1, 2 * edge + 5, 2};
-    com::Variant values = excel::valuesOf(sheet, area);
+    com::Variant values = excelserver::valuesOf(sheet, area);
     ASSERT_EQ(values.array().count(), static_cast<std::size_t>(area.rows() * 2));
     for (int row = area.firstRow; row <= area.lastRow; ++row) {
         const auto down = static_cast<std::size_t>(row - area.firstRow);
         ASSERT_TRUE(values.array().valueAt(down).isEmpty()) << "row " << row << " of column A";
         ASSERT_EQ(values.array().valueAt(static_cast<std::size_t>(area.rows()) + down),
-                  excel::toVariant(expected(row)))
+                  excelserver::toVariant(expected(row)))
             << "row " << row;
     }
-    EXPECT_EQ(sheet.lastCell(), (excel::CellPosition{excel::sheetRows, 2}));
+    EXPECT_EQ(sheet.lastCell(), (excelserver::CellPosition{excelserver::sheetRows, 2}));
 }
 
 TEST(Worksheet, CellsInAnyOrderReadBackRowByRow) {
@@ -129,7 +129,7 @@ TEST(Worksheet, CellsInAnyOrderReadBackRowByRow) {
     sheet.setValue({2, 2}, CellValue::number(2));
     sheet.setValue({2, 1}, CellValue::text(u"again"));
     std::vector<std::pair<int, int>> visited;
-    sheet.forEachCell({1, 1, 2, 3}, [&](excel::CellPosition position, const excel::Cell&) {
+    sheet.forEachCell({1, 1, 2, 3}, [&](excelserver::CellPosition position, const excelserver::Cell&) {
         visited.emplace_back(position.row, position.column);
     });
     EXPECT_EQ(visited, (std::vector<std::pair<int, int>>{{2, 1}, {2, 2}, {2, 3}}));
@@ -145,29 +145,29 @@ TEST(Worksheet, VerticalAlignmentOfTheLatestSettingWins) {
 
     sheet.setVerticalAlignment(CellArea::wholeSheet(), xlCenter);
     EXPECT_EQ(sheet.verticalAlignment(CellArea::wholeSheet()), xlCenter);
-    EXPECT_EQ(sheet.verticalAlignment(excel::CellPosition{65536, 256}), xlCenter);
+    EXPECT_EQ(sheet.verticalAlignment(excelserver::CellPosition{65536, 256}), xlCenter);
     EXPECT_EQ(sheet.storedCells(), 2u) << "a whole-sheet setting stores no cells";
 
     sheet.setVerticalAlignment({1, 2, 65536, 2}, xlTop); // column B
     EXPECT_EQ(sheet.storedCells(), 2u) << "a whole-column setting stores no cells";
-    EXPECT_EQ(sheet.verticalAlignment(excel::CellPosition{40000, 2}), xlTop);
+    EXPECT_EQ(sheet.verticalAlignment(excelserver::CellPosition{40000, 2}), xlTop);
     EXPECT_EQ(sheet.verticalAlignment(CellArea{1, 1, 10, 1}), xlCenter);
     EXPECT_FALSE(sheet.verticalAlignment(CellArea{1, 1, 10, 2})) << "mixed";
 
     sheet.setVerticalAlignment({3, 2, 3, 2}, xlJustify);
-    EXPECT_EQ(sheet.verticalAlignment(excel::CellPosition{3, 2}), xlJustify);
-    EXPECT_EQ(sheet.verticalAlignment(excel::CellPosition{4, 2}), xlTop);
+    EXPECT_EQ(sheet.verticalAlignment(excelserver::CellPosition{3, 2}), xlJustify);
+    EXPECT_EQ(sheet.verticalAlignment(excelserver::CellPosition{4, 2}), xlTop);
     EXPECT_FALSE(sheet.verticalAlignment(CellArea{1, 2, 65536, 2}));
     EXPECT_EQ(sheet.verticalAlignment(CellArea{3, 2, 3, 2}), xlJustify);
 
     sheet.setVerticalAlignment(CellArea::wholeSheet(), xlBottom);
-    EXPECT_EQ(sheet.verticalAlignment(excel::CellPosition{3, 2}), xlBottom);
+    EXPECT_EQ(sheet.verticalAlignment(excelserver::CellPosition{3, 2}), xlBottom);
     EXPECT_EQ(sheet.verticalAlignment(CellArea::wholeSheet()), xlBottom);
     EXPECT_THROW(sheet.setVerticalAlignment(CellArea::wholeSheet(), 7), std::invalid_argument);
 }
 
 TEST(Worksheet, WholeRowsAndColumnsLeaveTheUsedAreaAndTheLatestWins) {
-    using excel::CellPosition;
+    using excelserver::CellPosition;
     Worksheet sheet(u"Sheet1");
     sheet.setValue({2, 2}, CellValue::number(1));
     sheet.setVerticalAlignment({3, 1, 4, 256}, xlTop); // rows 3 and 4
@@ -202,9 +202,9 @@ TEST(Worksheet, AutoFitWidensColumnsToTheirWidestTextWithinTheRows) {
     sheet.autoFitColumns({1, 1, 5, 256}, tenPixelsEach);
     EXPECT_DOUBLE_EQ(sheet.columnWidth(1), 11.2); // 110 pixels and 2 of air, in digits of 10 pixels
     EXPECT_DOUBLE_EQ(sheet.columnWidth(2), 3.2);  // "2.5"
-    EXPECT_DOUBLE_EQ(sheet.columnWidth(3), excel::standardColumnWidth);
-    EXPECT_DOUBLE_EQ(sheet.columnWidth(4), excel::standardColumnWidth);
-    EXPECT_GT(excel::columnPixels(sheet.columnWidth(1), 10), 110);
+    EXPECT_DOUBLE_EQ(sheet.columnWidth(3), excelserver::standardColumnWidth);
+    EXPECT_DOUBLE_EQ(sheet.columnWidth(4), excelserver::standardColumnWidth);
+    EXPECT_GT(excelserver::columnPixels(sheet.columnWidth(1), 10), 110);
 }
 
 TEST(Worksheet, SheetNamesFollowTheWorkbookRules) {
@@ -222,12 +222,12 @@ TEST(Worksheet, SheetNamesFollowTheWorkbookRules) {
     };
     for (const auto& [name, valid] : cases) {
         SCOPED_TRACE(com::utf8(name));
-        EXPECT_EQ(!excel::sheetNameProblem(name), valid);
+        EXPECT_EQ(!excelserver::sheetNameProblem(name), valid);
     }
 }
 
 TEST(Workbook, ChangesToItsSheetsClearSavedAndClosingDetachesThem) {
-    auto workbook = std::make_shared<excel::Workbook>(u"Book1", u"Book1");
+    auto workbook = std::make_shared<excelserver::Workbook>(u"Book1", u"Book1");
     workbook->addSheet(u"Sheet1");
     auto& second = workbook->addSheet(u"Sheet2");
     EXPECT_THROW(workbook->addSheet(u"SHEET1"), std::invalid_argument);

@@ -30,10 +30,10 @@
 namespace excelprogram_testing {
 namespace {
 
-using excel::CellValue;
 using excelprogram::UnsavedChoice;
 using excelprogram::WindowSet;
 using excelprogram::WorkbookWindow;
+using excelserver::CellValue;
 namespace constants = typelib::excel::constants;
 
 int argumentCount = 1;
@@ -57,7 +57,7 @@ private:
 class WindowTest : public ::testing::Test {
 protected:
     WindowTest()
-        : session_(std::make_shared<excel::Session>()),
+        : session_(std::make_shared<excelserver::Session>()),
           windows_(session_, [this](QWidget*, const QString& name) {
               asked_.push_back(name.toStdString());
               return answer_;
@@ -77,7 +77,7 @@ protected:
         windows_.update();
     }
 
-    std::shared_ptr<excel::Session> session_;
+    std::shared_ptr<excelserver::Session> session_;
     UnsavedChoice answer_ = UnsavedChoice::Cancel;
     std::vector<std::string> asked_;
     WindowSet windows_;
@@ -120,16 +120,16 @@ TEST_F(WindowTest, AVisibleExcelShowsOneWindowPerWorkbookWithItsSheetsAsTabs) {
 }
 
 TEST_F(WindowTest, TheGridShowsValuesColumnWidthsAndVerticalAlignment) {
-    auto application = com::makeObject<excel::ApplicationObject>(excelprogram::gridTextWidth());
+    auto application = com::makeObject<excelserver::ApplicationObject>(excelprogram::gridTextWidth());
     auto session = application->session();
     WindowSet windows(session, [](QWidget*, const QString&) { return UnsavedChoice::Cancel; });
     auto workbook = session->addWorkbook(1);
-    excel::Worksheet& sheet = *workbook->sheet(0);
+    excelserver::Worksheet& sheet = *workbook->sheet(0);
     sheet.setValue({1, 1}, CellValue::text(u"XX___1___XX"));
     sheet.setValue({2, 2}, CellValue::number(2.5));
     sheet.setValue({3, 2}, CellValue::boolean(true));
-    sheet.setVerticalAlignment(excel::CellArea::wholeSheet(), constants::xlCenter);
-    sheet.autoFitColumns(excel::CellArea::wholeSheet(), session->measure());
+    sheet.setVerticalAlignment(excelserver::CellArea::wholeSheet(), constants::xlCenter);
+    sheet.autoFitColumns(excelserver::CellArea::wholeSheet(), session->measure());
     session->setVisible(true);
     windows.update();
 
@@ -153,7 +153,7 @@ TEST_F(WindowTest, TheGridShowsValuesColumnWidthsAndVerticalAlignment) {
 
     // A cell set by a client shows at once.
     sheet.setValue({4, 1}, CellValue::text(u"new"));
-    session->notifyCellsChanged(sheet, excel::CellArea::cell({4, 1}));
+    session->notifyCellsChanged(sheet, excelserver::CellArea::cell({4, 1}));
     EXPECT_EQ(model.data(model.index(3, 0), Qt::DisplayRole).toString(), "new");
     windows.closeAll();
 }
@@ -185,8 +185,8 @@ TEST(CellEntry, WhatAPersonTypesBecomesTheValueASpreadsheetReads) {
         {"1e20", CellValue::number(1e20)},
         {"true", CellValue::boolean(true)},
         {"FALSE", CellValue::boolean(false)},
-        {"#N/A", CellValue::error(excel::CellError::NotAvailable)},
-        {"#div/0!", CellValue::error(excel::CellError::DivisionByZero)},
+        {"#N/A", CellValue::error(excelserver::CellError::NotAvailable)},
+        {"#div/0!", CellValue::error(excelserver::CellError::DivisionByZero)},
         {"12 apples", CellValue::text(u"12 apples")},
         {"nan", CellValue::text(u"nan")},
         {"XX___1___XX", CellValue::text(u"XX___1___XX")},
@@ -261,7 +261,7 @@ TEST_F(WindowTest, ClosingOneOfSeveralWindowsClosesThatWorkbookAloneAfterAsking)
 }
 
 TEST_F(WindowTest, SavingOnCloseWritesTheWorkbookBackToItsFile) {
-    excel::Workbook made(u"saved.xls", u"saved.xls");
+    excelserver::Workbook made(u"saved.xls", u"saved.xls");
     made.addSheet(u"Data").setValue({1, 1}, CellValue::text(u"before"));
     const std::filesystem::path file = folder_ / "saved.xls";
     excelprogram::saveWorkbook(made, file);
@@ -275,7 +275,7 @@ TEST_F(WindowTest, SavingOnCloseWritesTheWorkbookBackToItsFile) {
     ASSERT_TRUE(testsupport::waitFor([&] { return quit.count() > 0; }, 2000));
 
     EXPECT_EQ(asked_, std::vector<std::string>{"saved.xls"});
-    auto reread = excel::readWorkbookFile(file);
+    auto reread = excelserver::readWorkbookFile(file);
     EXPECT_EQ(reread->sheet(0)->value({1, 1}), CellValue::text(u"before"));
     EXPECT_EQ(reread->sheet(0)->value({2, 2}), CellValue::number(2.5));
     EXPECT_TRUE(workbook->saved());
@@ -300,11 +300,11 @@ TEST_F(WindowTest, AWorkbookSavedForTheFirstTimeTakesTheNameOfItsFile) {
     EXPECT_EQ(windows_.windowOf(*workbook)->windowTitle().toStdString(),
               "first.xls - " + excelprogram::programName().toStdString());
     EXPECT_EQ(session_->openWorkbook(file, false), workbook);
-    EXPECT_EQ(excel::readWorkbookFile(file)->sheet(0)->value({1, 1}), CellValue::number(4));
+    EXPECT_EQ(excelserver::readWorkbookFile(file)->sheet(0)->value({1, 1}), CellValue::number(4));
 }
 
 TEST(ServerClasses, TheApplicationClassHandsOutItsOneApplicationObjectOnce) {
-    auto application = com::makeObject<excel::ApplicationObject>();
+    auto application = com::makeObject<excelserver::ApplicationObject>();
     auto factory = excelprogram::applicationClassFactory(*application);
     com::ComPtr<com::IDispatch> first, second;
     EXPECT_EQ(factory->CreateInstance(nullptr, com::IDispatch::iid, first.putVoid()), com::S_OK);

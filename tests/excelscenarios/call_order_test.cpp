@@ -12,7 +12,7 @@ namespace testing_support {
 namespace {
 
 using CallOrderTest = RecordingExcelTest;
-using excel::CellValue;
+using excelserver::CellValue;
 
 CellValue number(double value) {
     return CellValue::number(value);
@@ -55,11 +55,11 @@ TEST_F(CallOrderTest, SheetToExcelMakesItsCallsByNameOnANewExcelEachClick) {
     ASSERT_EQ(applications().size(), 2u) << "each click makes its own Excel";
 
     for (const auto& application : applications()) {
-        const excel::Session& session = *application->session();
+        const excelserver::Session& session = *application->session();
         EXPECT_TRUE(session.visible());
         ASSERT_EQ(session.workbooks().size(), 1u);
         ASSERT_EQ(session.workbooks()[0]->sheetCount(), 1u);
-        const excel::Worksheet& sheet = *session.workbooks()[0]->sheet(0);
+        const excelserver::Worksheet& sheet = *session.workbooks()[0]->sheet(0);
         EXPECT_EQ(sheet.value({1, 1}), text(u"XX___1___XX"));
         EXPECT_EQ(sheet.value({5, 5}), text(u"XX___1___XX"));
     }
@@ -81,7 +81,7 @@ TEST_F(CallOrderTest, GridFromExcelReadsTheSampleInOneCallThenQuitsAndFillsTheGr
     EXPECT_FALSE(XLApp.isConnected());
 
     ASSERT_EQ(applications().size(), 1u);
-    const excel::Session& session = *applications()[0]->session();
+    const excelserver::Session& session = *applications()[0]->session();
     EXPECT_TRUE(session.quitRequested());
     EXPECT_EQ(session.workbooks().size(), 1u) << "the workbook is neither saved nor closed";
 

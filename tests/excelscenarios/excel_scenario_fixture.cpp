@@ -47,15 +47,16 @@ void markCells(vcl::StringGrid& grid) {
 
 void writeWorkbook(const std::filesystem::path& file, const std::vector<CellEntry>& cells,
                    bool secondSheetActive) {
-    excel::Workbook workbook(com::utf16(file.filename().string()), com::utf16(file.string()));
-    excel::Worksheet& first = workbook.addSheet(u"First");
+    excelserver::Workbook workbook(com::utf16(file.filename().string()), com::utf16(file.string()));
+    excelserver::Worksheet& first = workbook.addSheet(u"First");
     for (const auto& cell : cells)
         first.setValue({cell.row, cell.column}, cell.value);
     if (secondSheetActive) {
-        workbook.addSheet(u"Second").setValue({1, 1}, excel::CellValue::text(u"second"));
+        workbook.addSheet(u"Second").setValue({1, 1}, excelserver::CellValue::text(u"second"));
         workbook.setActiveSheet(1);
     }
-    const std::vector<std::uint8_t> bytes = excel::makeCompoundFile(excel::writeWorkbookStream(workbook));
+    const std::vector<std::uint8_t> bytes =
+        excelserver::makeCompoundFile(excelserver::writeWorkbookStream(workbook));
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
@@ -65,7 +66,7 @@ RecordingExcelTest::RecordingExcelTest() {
     const com::Guid& excelClass = typelib::excel::applicationClass;
     EXPECT_EQ(com::registerProgId(com::utf16(typelib::excel::applicationProgId), excelClass), com::S_OK);
     auto factory = com::makeClassFactory([this]() -> com::ComPtr<com::IUnknown> {
-        applications_.push_back(com::makeObject<excel::ApplicationObject>());
+        applications_.push_back(com::makeObject<excelserver::ApplicationObject>());
         return makeRecordingApplication(state, applications_.back());
     });
     EXPECT_EQ(com::CoRegisterClassObject(excelClass, factory.get(), &cookie_), com::S_OK);

@@ -42,7 +42,7 @@ void markCells(vcl::StringGrid& grid);
 struct CellEntry {
     int row;
     int column;
-    excel::CellValue value;
+    excelserver::CellValue value;
 };
 
 // Writes a BIFF8 workbook whose first sheet holds `cells`; with
@@ -71,7 +71,9 @@ public:
     // The journal's entries from `from` on.
     std::vector<std::string> journalFrom(std::size_t from) const;
     // The application objects the class factory made, in order.
-    const std::vector<com::ComPtr<excel::ApplicationObject>>& applications() const { return applications_; }
+    const std::vector<com::ComPtr<excelserver::ApplicationObject>>& applications() const {
+        return applications_;
+    }
 
     PrivateRuntime runtime;
     std::shared_ptr<ExcelState> state = std::make_shared<ExcelState>();
@@ -82,7 +84,7 @@ private:
     bool apartment_ = false;
     std::uint32_t cookie_ = 0;
     int workbooksWritten_ = 0;
-    std::vector<com::ComPtr<excel::ApplicationObject>> applications_;
+    std::vector<com::ComPtr<excelserver::ApplicationObject>> applications_;
 };
 
 } // namespace testing_support

@@ -15,7 +15,7 @@ namespace testing_support {
 namespace {
 
 using FailureTest = RecordingExcelTest;
-using excel::CellValue;
+using excelserver::CellValue;
 
 std::vector<CellEntry> rowOfNumbers(int row, int columns) {
     std::vector<CellEntry> cells;
@@ -45,7 +45,7 @@ struct GridFailure {
 
 TEST_F(FailureTest, GridFromExcelStopsAtTheFailingStepAndKeepsWhatWasDone) {
     const std::string convert = "Could not convert variant of type (Error) into type (String)";
-    const CellValue notAvailable = CellValue::error(excel::CellError::NotAvailable);
+    const CellValue notAvailable = CellValue::error(excelserver::CellError::NotAvailable);
     const std::vector<GridFailure> cases = {
         {"a used area of one cell",
          {{1, 1, CellValue::text(u"alone")}},
@@ -68,7 +68,7 @@ TEST_F(FailureTest, GridFromExcelStopsAtTheFailingStepAndKeepsWhatWasDone) {
          2,
          {{1, 1, "11"}, {2, 1, "12"}, {3, 1, "13"}, {1, 2, "21"}}},
         {"an error value in the first row",
-         {{1, 1, CellValue::text(u"x")}, {1, 2, CellValue::error(excel::CellError::DivisionByZero)}},
+         {{1, 1, CellValue::text(u"x")}, {1, 2, CellValue::error(excelserver::CellError::DivisionByZero)}},
          false,
          convert,
          false,

@@ -206,7 +206,7 @@ com::HRESULT RecordingObject::Invoke(com::DispId id, const com::Guid& riid, com:
 }
 
 com::ComPtr<com::IUnknown> makeRecordingApplication(std::shared_ptr<ExcelState> state,
-                                                    com::ComPtr<excel::ApplicationObject> application) {
+                                                    com::ComPtr<excelserver::ApplicationObject> application) {
     return com::ComPtr<com::IUnknown>(com::ComPtr<com::IDispatch>(com::makeObject<RecordingObject>(
         std::move(state), com::ComPtr<com::IDispatch>(application), typelib::excel::application)));
 }

@@ -76,7 +76,7 @@ private:
 
 // A recording application in front of `application`.
 com::ComPtr<com::IUnknown> makeRecordingApplication(std::shared_ptr<ExcelState> state,
-                                                    com::ComPtr<excel::ApplicationObject> application);
+                                                    com::ComPtr<excelserver::ApplicationObject> application);
 
 // "I4:15", "BStr:A1", "Dispatch:Range($A$1)", "Error:80020004", "Array[1..5,1..4]", ...
 std::string describe(const com::Variant& value);

@@ -14,11 +14,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::span<const std::uint8_t> bytes(data, size);
     try {
-        if (excel::CompoundFile::hasSignature(bytes))
-            excel::readWorkbook(bytes, u"fuzz.xls", u"/fuzz/fuzz.xls");
+        if (excelserver::CompoundFile::hasSignature(bytes))
+            excelserver::readWorkbook(bytes, u"fuzz.xls", u"/fuzz/fuzz.xls");
         else
-            excel::readWorkbookStream(bytes, u"fuzz.xls", u"/fuzz/fuzz.xls");
-    } catch (const excel::ExcelError&) {
+            excelserver::readWorkbookStream(bytes, u"fuzz.xls", u"/fuzz/fuzz.xls");
+    } catch (const excelserver::ExcelError&) {
     }
     return 0;
 }

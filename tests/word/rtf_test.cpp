@@ -185,6 +185,50 @@ TEST_F(Rtf, MalformedInputFailsWithADescription) {
     }
 }
 
+TEST_F(Rtf, ControlWordsOfTheBodyTakeEffect) {
+    // Lengths are clamped to 22 inches; a word whose parameter is required
+    // does nothing without it.
+    struct Row {
+        const char* label;
+        QByteArray body;
+        const char* present;
+        const char* absent = nullptr;
+    };
+    const Row rows[] = {
+        {"page words", "\\paperw40000\\paperh0\\margt-20\\margb100000\\margl30\\margr40\\landscape x\\par",
+         "page 31680 16838 0 31680 30 40 1"},
+        {"page words of a section",
+         "\\pgwsxn100\\pghsxn200\\margtsxn1\\margbsxn2\\marglsxn3\\margrsxn4\\lndscpsxn x\\par",
+         "page 100 200 1 2 3 4 1"},
+        {"words without their parameter", "\\paperw\\margl\\posx\\fs x\\par",
+         "page 11906 16838 1440 1440 1800 1800 0", "frame at"},
+        {"a frame placed from the page",
+         "\\pard\\phpg\\pvpg\\absw40000\\absh-200\\posx400\\posnegy-100000\\dfrmtxtx60\\dfrmtxty80 f\\par",
+         "frame at 1 1584 10 -70 -1656 3 4"},
+        {"a frame placed from the margin",
+         "\\pard\\phpg\\phmrg\\pvpg\\pvpara\\posnegx-200\\posy300\\absw1000\\absh400 f\\par",
+         "frame at 1 50 20 -10 15 0 0"},
+        {"a position word alone frames", "\\pard\\posyil f\\par", "frame at 1 "},
+        {"symbols", "\\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote\\tab x\\par",
+         "text: \u2014\u2013\u2022\u2018\u2019\u201C\u201D\tx"},
+        {"a shaded table row",
+         "\\trowd\\clshdng2500\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row\\pard x\\par",
+         "table at 1 1x2: 250 0"},
+        {"character words", "\\b\\i\\fs0 a\\b0\\i0\\fs40000 b\\plain c\\par",
+         "run 0+1 bold 1 italic 1 size 12", "run 2+1 bold 1"},
+        {"character words", "\\b\\i\\fs0 a\\b0\\i0\\fs40000 b\\plain c\\par",
+         "run 1+1 bold 0 italic 0 size 1638"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const std::string described = describe(*reread("{\\rtf1 " + row.body + "}"));
+        EXPECT_NE(described.find(row.present), std::string::npos) << described;
+        if (row.absent) {
+            EXPECT_EQ(described.find(row.absent), std::string::npos) << described;
+        }
+    }
+}
+
 TEST_F(Rtf, ReadsWhatWordProcessorsWrite) {
     // Code pages, \u with its stand-ins, skipped destinations, fields and
     // group inheritance, as common writers produce them.

@@ -7,15 +7,16 @@ namespace excelprogram {
 
 namespace {
 
-constexpr excel::CellError allErrors[] = {
-    excel::CellError::Null,         excel::CellError::DivisionByZero, excel::CellError::Value,
-    excel::CellError::Reference,    excel::CellError::Name,           excel::CellError::Number,
-    excel::CellError::NotAvailable,
+constexpr excelserver::CellError allErrors[] = {
+    excelserver::CellError::Null,         excelserver::CellError::DivisionByZero,
+    excelserver::CellError::Value,        excelserver::CellError::Reference,
+    excelserver::CellError::Name,         excelserver::CellError::Number,
+    excelserver::CellError::NotAvailable,
 };
 
 } // namespace
 
-excel::CellValue valueOfEntry(const QString& entry) {
+excelserver::CellValue valueOfEntry(const QString& entry) {
     const QString trimmed = entry.trimmed();
     if (trimmed.isEmpty())
         return {};
@@ -24,20 +25,20 @@ excel::CellValue valueOfEntry(const QString& entry) {
     if (!isNumber)
         number = QLocale::system().toDouble(trimmed, &isNumber);
     if (isNumber && std::isfinite(number))
-        return excel::CellValue::number(number);
+        return excelserver::CellValue::number(number);
     if (trimmed.compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0)
-        return excel::CellValue::boolean(true);
+        return excelserver::CellValue::boolean(true);
     if (trimmed.compare(QStringLiteral("FALSE"), Qt::CaseInsensitive) == 0)
-        return excel::CellValue::boolean(false);
-    for (excel::CellError error : allErrors)
-        if (trimmed.compare(QString::fromStdU16String(std::u16string(excel::errorText(error))),
+        return excelserver::CellValue::boolean(false);
+    for (excelserver::CellError error : allErrors)
+        if (trimmed.compare(QString::fromStdU16String(std::u16string(excelserver::errorText(error))),
                             Qt::CaseInsensitive) == 0)
-            return excel::CellValue::error(error);
-    return excel::CellValue::text(entry.toStdU16String());
+            return excelserver::CellValue::error(error);
+    return excelserver::CellValue::text(entry.toStdU16String());
 }
 
-QString entryOfValue(const excel::CellValue& value) {
-    return QString::fromStdU16String(excel::displayText(value));
+QString entryOfValue(const excelserver::CellValue& value) {
+    return QString::fromStdU16String(excelserver::displayText(value));
 }
 
 } // namespace excelprogram

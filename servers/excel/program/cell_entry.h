@@ -10,10 +10,10 @@ namespace excelprogram {
 // for an empty entry, a number when the whole entry is one (with a point or
 // the user's decimal separator), TRUE or FALSE in any case as a logical
 // value, an error's own text ("#N/A") as that error, anything else as text.
-excel::CellValue valueOfEntry(const QString& entry);
+excelserver::CellValue valueOfEntry(const QString& entry);
 
 // The text a cell shows in its editor: what valueOfEntry reads back as the
 // same value.
-QString entryOfValue(const excel::CellValue& value);
+QString entryOfValue(const excelserver::CellValue& value);
 
 } // namespace excelprogram

@@ -15,7 +15,8 @@
 namespace excelprogram {
 
 ExcelProgram::ExcelProgram(int argc, char** argv, WindowSet::Asker ask)
-    : ServerProgram(argc, argv), application_(com::makeObject<excel::ApplicationObject>(gridTextWidth())),
+    : ServerProgram(argc, argv),
+      application_(com::makeObject<excelserver::ApplicationObject>(gridTextWidth())),
       windows_(std::make_unique<WindowSet>(application_->session(), std::move(ask))) {
     session().addObserver(this);
     connect(windows_.get(), &WindowSet::personQuit, this, &ExcelProgram::end);
@@ -29,7 +30,7 @@ ExcelProgram::ExcelProgram(int argc, char** argv, WindowSet::Asker ask)
 
     if (!server().startedByActivation()) {
         // A person started it: it is theirs, with a workbook to work in.
-        const QStringList files = servershell::fileArguments(argc, argv);
+        const QStringList files = servershared::fileArguments(argc, argv);
         if (files.isEmpty())
             session().addWorkbook(session().sheetsInNewWorkbook());
         else
@@ -46,7 +47,7 @@ ExcelProgram::~ExcelProgram() {
     session().removeObserver(this);
 }
 
-excel::Session& ExcelProgram::session() const {
+excelserver::Session& ExcelProgram::session() const {
     return *application_->session();
 }
 
@@ -54,7 +55,7 @@ void ExcelProgram::serveCalls() {
     if (isEnding())
         return;
     {
-        servershell::ServingCall serving(*windows_);
+        servershared::ServingCall serving(*windows_);
         server().serveReady();
     }
     // Quit is answered by now: the client has its reply before Excel goes.

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <memory>
 
-namespace excel {
+namespace excelserver {
 class ApplicationObject;
 }
 
@@ -23,7 +23,7 @@ namespace excelprogram {
 // last client has gone. Started by a person it shows its windows at once
 // and stays until a person closes its last window. Quit ends it after the
 // call is answered, without asking anything.
-class ExcelProgram final : public servershell::ServerProgram, public excel::SessionObserver {
+class ExcelProgram final : public servershared::ServerProgram, public excelserver::SessionObserver {
     Q_OBJECT
 
 public:
@@ -31,8 +31,8 @@ public:
     ExcelProgram(int argc, char** argv, WindowSet::Asker ask = askAboutUnsavedChanges);
     ~ExcelProgram() override;
 
-    excel::ApplicationObject& application() const { return *application_; }
-    excel::Session& session() const;
+    excelserver::ApplicationObject& application() const { return *application_; }
+    excelserver::Session& session() const;
     WindowSet& windows() { return *windows_; }
 
     void visibilityChanged(bool visible) override;
@@ -43,7 +43,7 @@ private:
     void closeWindows() override;
     void openFiles(const QStringList& fileNames);
 
-    com::ComPtr<excel::ApplicationObject> application_;
+    com::ComPtr<excelserver::ApplicationObject> application_;
     std::unique_ptr<WindowSet> windows_;
 };
 

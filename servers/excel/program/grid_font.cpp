@@ -13,7 +13,7 @@ QFont gridFont() {
     return font;
 }
 
-excel::TextWidth gridTextWidth() {
+excelserver::TextWidth gridTextWidth() {
     auto metrics = std::make_shared<QFontMetricsF>(gridFont());
     return [metrics](std::u16string_view text) {
         return metrics->horizontalAdvance(

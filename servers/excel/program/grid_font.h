@@ -10,7 +10,7 @@ namespace excelprogram {
 QFont gridFont();
 
 // Text widths in the grid's font, for AutoFit; made once a display exists.
-excel::TextWidth gridTextWidth();
+excelserver::TextWidth gridTextWidth();
 
 // The pixels of the digit "0" in the grid's font: a column width counts them.
 double digitPixels();

@@ -10,7 +10,7 @@
 #include <memory>
 
 int main(int argc, char** argv) {
-    return servershell::runServerProgram(
+    return servershared::runServerProgram(
         argc, argv,
         {"quenlow-excel", excelprogram::serverClasses(), typelib::excel::registerForTracing,
          [](int argc, char** argv) { return std::make_unique<excelprogram::ExcelProgram>(argc, argv); }});

@@ -9,7 +9,7 @@ namespace {
 
 class SingleUseFactory final : public com::Implements<com::IClassFactory> {
 public:
-    explicit SingleUseFactory(excel::ApplicationObject& application) : application_(&application) {}
+    explicit SingleUseFactory(excelserver::ApplicationObject& application) : application_(&application) {}
 
     com::HRESULT CreateInstance(com::IUnknown* outer, const com::Guid& iid, void** object) override {
         if (!object)
@@ -28,7 +28,7 @@ public:
     com::HRESULT LockServer(bool) override { return com::S_OK; }
 
 private:
-    com::ComPtr<excel::ApplicationObject> application_;
+    com::ComPtr<excelserver::ApplicationObject> application_;
     bool used_ = false;
 };
 
@@ -42,7 +42,7 @@ std::span<const com::ServerClass> serverClasses() {
     return classes;
 }
 
-com::ComPtr<com::IClassFactory> applicationClassFactory(excel::ApplicationObject& application) {
+com::ComPtr<com::IClassFactory> applicationClassFactory(excelserver::ApplicationObject& application) {
     return com::makeObject<SingleUseFactory>(application);
 }
 

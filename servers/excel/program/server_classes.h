@@ -5,7 +5,7 @@
 
 #include <span>
 
-namespace excel {
+namespace excelserver {
 class ApplicationObject;
 }
 
@@ -19,6 +19,6 @@ std::span<const com::ServerClass> serverClasses();
 // this process, once. Every new Excel application object is a process of
 // its own: a later creation fails with CO_E_SERVER_STOPPING, and a client
 // that wants another Excel starts another process.
-com::ComPtr<com::IClassFactory> applicationClassFactory(excel::ApplicationObject& application);
+com::ComPtr<com::IClassFactory> applicationClassFactory(excelserver::ApplicationObject& application);
 
 } // namespace excelprogram

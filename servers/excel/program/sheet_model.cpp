@@ -8,18 +8,18 @@ namespace excelprogram {
 
 namespace constants = typelib::excel::constants;
 
-Qt::Alignment cellAlignment(const excel::CellValue& value, int verticalAlignment) {
+Qt::Alignment cellAlignment(const excelserver::CellValue& value, int verticalAlignment) {
     Qt::Alignment horizontal = Qt::AlignLeft;
     switch (value.kind()) {
-    case excel::CellValue::Kind::Number:
+    case excelserver::CellValue::Kind::Number:
         horizontal = Qt::AlignRight;
         break;
-    case excel::CellValue::Kind::Boolean:
-    case excel::CellValue::Kind::Error:
+    case excelserver::CellValue::Kind::Boolean:
+    case excelserver::CellValue::Kind::Error:
         horizontal = Qt::AlignHCenter;
         break;
-    case excel::CellValue::Kind::Empty:
-    case excel::CellValue::Kind::Text:
+    case excelserver::CellValue::Kind::Empty:
+    case excelserver::CellValue::Kind::Text:
         break;
     }
     Qt::Alignment vertical = Qt::AlignBottom;
@@ -38,33 +38,34 @@ Qt::Alignment cellAlignment(const excel::CellValue& value, int verticalAlignment
     return horizontal | vertical;
 }
 
-SheetModel::SheetModel(excel::Session& session, std::shared_ptr<excel::Worksheet> sheet, QObject* parent)
+SheetModel::SheetModel(excelserver::Session& session, std::shared_ptr<excelserver::Worksheet> sheet,
+                       QObject* parent)
     : QAbstractTableModel(parent), session_(session), sheet_(std::move(sheet)) {}
 
 int SheetModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : excel::sheetRows;
+    return parent.isValid() ? 0 : excelserver::sheetRows;
 }
 
 int SheetModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : excel::sheetColumns;
+    return parent.isValid() ? 0 : excelserver::sheetColumns;
 }
 
-excel::CellPosition SheetModel::positionOf(const QModelIndex& index) {
+excelserver::CellPosition SheetModel::positionOf(const QModelIndex& index) {
     return {index.row() + 1, index.column() + 1};
 }
 
-QModelIndex SheetModel::indexOf(excel::CellPosition position) const {
+QModelIndex SheetModel::indexOf(excelserver::CellPosition position) const {
     return index(position.row - 1, position.column - 1);
 }
 
 QVariant SheetModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
-    const excel::CellPosition position = positionOf(index);
+    const excelserver::CellPosition position = positionOf(index);
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: {
-        const excel::CellValue& value = sheet_->value(position);
+        const excelserver::CellValue& value = sheet_->value(position);
         if (value.isEmpty())
             return {};
         return entryOfValue(value);
@@ -80,13 +81,13 @@ QVariant SheetModel::data(const QModelIndex& index, int role) const {
 bool SheetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole || !sheet_->workbook())
         return false;
-    const excel::CellPosition position = positionOf(index);
-    excel::CellValue entered = valueOfEntry(value.toString());
+    const excelserver::CellPosition position = positionOf(index);
+    excelserver::CellValue entered = valueOfEntry(value.toString());
     if (entered == sheet_->value(position))
         return false;
     sheet_->setValue(position, std::move(entered));
     // Every view of the sheet follows, and so do the clients' events.
-    session_.notifyCellsChanged(*sheet_, excel::CellArea::cell(position));
+    session_.notifyCellsChanged(*sheet_, excelserver::CellArea::cell(position));
     return true;
 }
 
@@ -100,17 +101,17 @@ QVariant SheetModel::headerData(int section, Qt::Orientation orientation, int ro
     if (role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (orientation == Qt::Horizontal)
-        return QString::fromStdU16String(excel::columnLetters(section + 1));
+        return QString::fromStdU16String(excelserver::columnLetters(section + 1));
     return section + 1;
 }
 
-void SheetModel::cellsChanged(const excel::CellArea& area) {
+void SheetModel::cellsChanged(const excelserver::CellArea& area) {
     emit dataChanged(indexOf(area.first()), indexOf({area.lastRow, area.lastColumn}),
                      {Qt::DisplayRole, Qt::EditRole, Qt::TextAlignmentRole});
 }
 
 void SheetModel::formatChanged() {
-    emit dataChanged(index(0, 0), index(excel::sheetRows - 1, excel::sheetColumns - 1),
+    emit dataChanged(index(0, 0), index(excelserver::sheetRows - 1, excelserver::sheetColumns - 1),
                      {Qt::TextAlignmentRole});
 }
 

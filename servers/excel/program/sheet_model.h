@@ -15,9 +15,9 @@ class SheetModel final : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    SheetModel(excel::Session& session, std::shared_ptr<excel::Worksheet> sheet, QObject* parent);
+    SheetModel(excelserver::Session& session, std::shared_ptr<excelserver::Worksheet> sheet, QObject* parent);
 
-    const std::shared_ptr<excel::Worksheet>& sheet() const { return sheet_; }
+    const std::shared_ptr<excelserver::Worksheet>& sheet() const { return sheet_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -27,21 +27,21 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     // The cells of `area` changed; tells the views.
-    void cellsChanged(const excel::CellArea& area);
+    void cellsChanged(const excelserver::CellArea& area);
     // Alignments may have changed anywhere.
     void formatChanged();
 
-    static excel::CellPosition positionOf(const QModelIndex& index);
-    QModelIndex indexOf(excel::CellPosition position) const;
+    static excelserver::CellPosition positionOf(const QModelIndex& index);
+    QModelIndex indexOf(excelserver::CellPosition position) const;
 
 private:
-    excel::Session& session_;
-    std::shared_ptr<excel::Worksheet> sheet_;
+    excelserver::Session& session_;
+    std::shared_ptr<excelserver::Worksheet> sheet_;
 };
 
 // The alignment a cell shows: its vertical alignment, and horizontally
 // numbers to the right, texts to the left, logical and error values
 // centred, as spreadsheets place values they were given no alignment for.
-Qt::Alignment cellAlignment(const excel::CellValue& value, int verticalAlignment);
+Qt::Alignment cellAlignment(const excelserver::CellValue& value, int verticalAlignment);
 
 } // namespace excelprogram

@@ -9,7 +9,8 @@
 
 namespace excelprogram {
 
-SheetView::SheetView(excel::Session& session, std::shared_ptr<excel::Worksheet> sheet, QWidget* parent)
+SheetView::SheetView(excelserver::Session& session, std::shared_ptr<excelserver::Worksheet> sheet,
+                     QWidget* parent)
     : QTableView(parent), model_(new SheetModel(session, std::move(sheet), this)),
       digitPixels_(digitPixels()) {
     setFont(gridFont());
@@ -27,17 +28,17 @@ SheetView::SheetView(excel::Session& session, std::shared_ptr<excel::Worksheet> 
     followSheet();
 }
 
-const std::shared_ptr<excel::Worksheet>& SheetView::sheet() const {
+const std::shared_ptr<excelserver::Worksheet>& SheetView::sheet() const {
     return model_->sheet();
 }
 
 int SheetView::columnPixelWidth(int column) const {
-    return excel::columnPixels(sheet()->columnWidth(column), digitPixels_);
+    return excelserver::columnPixels(sheet()->columnWidth(column), digitPixels_);
 }
 
 void SheetView::followSheet() {
     following_ = true;
-    for (int column = 1; column <= excel::sheetColumns; ++column) {
+    for (int column = 1; column <= excelserver::sheetColumns; ++column) {
         const int width = columnPixelWidth(column);
         if (columnWidth(column - 1) != width)
             setColumnWidth(column - 1, width);
@@ -49,7 +50,7 @@ void SheetView::followSheet() {
     following_ = false;
 }
 
-void SheetView::cellsChanged(const excel::CellArea& area) {
+void SheetView::cellsChanged(const excelserver::CellArea& area) {
     model_->cellsChanged(area);
 }
 
@@ -57,8 +58,8 @@ void SheetView::columnResized(int column, int pixels) {
     // The person dragged the column's edge: the sheet keeps the new width.
     if (following_ || !sheet()->workbook())
         return;
-    const double width = std::clamp((pixels - excel::columnPixels(0, digitPixels_)) / digitPixels_, 0.0,
-                                    excel::maximumColumnWidth);
+    const double width = std::clamp((pixels - excelserver::columnPixels(0, digitPixels_)) / digitPixels_, 0.0,
+                                    excelserver::maximumColumnWidth);
     sheet()->setColumnWidth(column, std::round(width * 100) / 100);
 }
 

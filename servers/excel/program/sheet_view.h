@@ -16,14 +16,14 @@ class SheetView final : public QTableView {
     Q_OBJECT
 
 public:
-    SheetView(excel::Session& session, std::shared_ptr<excel::Worksheet> sheet, QWidget* parent);
+    SheetView(excelserver::Session& session, std::shared_ptr<excelserver::Worksheet> sheet, QWidget* parent);
 
     SheetModel& sheetModel() const { return *model_; }
-    const std::shared_ptr<excel::Worksheet>& sheet() const;
+    const std::shared_ptr<excelserver::Worksheet>& sheet() const;
 
     // Shows what the sheet holds now: widths, alignments, the active cell.
     void followSheet();
-    void cellsChanged(const excel::CellArea& area);
+    void cellsChanged(const excelserver::CellArea& area);
     // The pixel width column `column` (from 1) shows with.
     int columnPixelWidth(int column) const;
 

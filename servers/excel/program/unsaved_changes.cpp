@@ -19,13 +19,14 @@ QString programName() {
 }
 
 UnsavedChoice askAboutUnsavedChanges(QWidget* parent, const QString& workbookName) {
-    return servershell::askSaveDiscardOrCancel(
+    return servershared::askSaveDiscardOrCancel(
         parent, programName(),
         QObject::tr("Do you want to save the changes you made to '%1'?").arg(workbookName));
 }
 
-void saveWorkbook(excel::Workbook& workbook, const std::filesystem::path& file) {
-    const std::vector<std::uint8_t> bytes = excel::makeCompoundFile(excel::writeWorkbookStream(workbook));
+void saveWorkbook(excelserver::Workbook& workbook, const std::filesystem::path& file) {
+    const std::vector<std::uint8_t> bytes =
+        excelserver::makeCompoundFile(excelserver::writeWorkbookStream(workbook));
     std::filesystem::path partial = file;
     partial += ".saving-" + std::to_string(::getpid());
     {
@@ -35,14 +36,14 @@ void saveWorkbook(excel::Workbook& workbook, const std::filesystem::path& file) 
         if (!out) {
             std::error_code ignored;
             std::filesystem::remove(partial, ignored);
-            throw excel::ExcelError("Cannot save '" + file.string() + "': the file cannot be written");
+            throw excelserver::ExcelError("Cannot save '" + file.string() + "': the file cannot be written");
         }
     }
     std::error_code error;
     std::filesystem::rename(partial, file, error);
     if (error) {
         std::filesystem::remove(partial, error);
-        throw excel::ExcelError("Cannot save '" + file.string() + "': " + error.message());
+        throw excelserver::ExcelError("Cannot save '" + file.string() + "': " + error.message());
     }
     const std::u16string saved = com::utf16(std::filesystem::absolute(file).lexically_normal().string());
     if (saved != workbook.fullName())
@@ -50,7 +51,7 @@ void saveWorkbook(excel::Workbook& workbook, const std::filesystem::path& file) 
     workbook.setSaved(true);
 }
 
-bool saveForPerson(excel::Workbook& workbook, QWidget* parent) {
+bool saveForPerson(excelserver::Workbook& workbook, QWidget* parent) {
     try {
         const std::filesystem::path current(com::utf8(workbook.fullName()));
         if (current.is_absolute() && !workbook.readOnly()) {

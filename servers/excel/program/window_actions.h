@@ -4,10 +4,10 @@
 
 class QWidget;
 
-namespace excel {
+namespace excelserver {
 class Workbook;
 class Worksheet;
-} // namespace excel
+} // namespace excelserver
 
 namespace excelprogram {
 
@@ -22,13 +22,13 @@ public:
 
     // The person asked to close `window`, which shows `workbook` (null for
     // the window of an Excel without workbooks).
-    virtual void closeWindow(QWidget& window, std::shared_ptr<excel::Workbook> workbook) = 0;
+    virtual void closeWindow(QWidget& window, std::shared_ptr<excelserver::Workbook> workbook) = 0;
     // The person brought a workbook's window to the front, or a sheet's tab.
-    virtual void workbookActivated(excel::Workbook& workbook) = 0;
-    virtual void sheetActivated(excel::Worksheet& sheet) = 0;
+    virtual void workbookActivated(excelserver::Workbook& workbook) = 0;
+    virtual void sheetActivated(excelserver::Worksheet& sheet) = 0;
     virtual void newWorkbook() = 0;
     virtual void openFile(QWidget& parent) = 0;
-    virtual void save(excel::Workbook& workbook, QWidget& parent) = 0;
+    virtual void save(excelserver::Workbook& workbook, QWidget& parent) = 0;
     virtual void quit(QWidget& parent) = 0;
 };
 

@@ -12,111 +12,57 @@
 
 namespace excelprogram {
 
-WindowSet::WindowSet(std::shared_ptr<excel::Session> session, Asker ask)
+WindowSet::WindowSet(std::shared_ptr<excelserver::Session> session, Asker ask)
     : session_(std::move(session)), ask_(std::move(ask)) {
     session_->addObserver(this);
 }
 
 WindowSet::~WindowSet() {
     session_->removeObserver(this);
-    for (WorkbookWindow* window : windows_)
-        delete window;
-    delete emptyWindow_;
+    deleteWindows();
 }
 
 bool WindowSet::shouldShowWindows() const {
-    return !closed_ && session_->visible() && !session_->quitRequested();
+    return !closed() && session_->visible() && !session_->quitRequested();
 }
 
-std::size_t WindowSet::windowCount() const {
-    return windows_.size() + (emptyWindow_ ? 1 : 0);
-}
-
-bool WindowSet::isOpen(const excel::Workbook& workbook) const {
+bool WindowSet::isOpen(const excelserver::Workbook& workbook) const {
     const auto& open = session_->workbooks();
     return std::any_of(open.begin(), open.end(),
                        [&](const auto& candidate) { return candidate.get() == &workbook; });
 }
 
-WorkbookWindow* WindowSet::windowOf(const excel::Workbook& workbook) const {
-    auto found = std::find_if(windows_.begin(), windows_.end(),
-                              [&](WorkbookWindow* window) { return window->workbook().get() == &workbook; });
-    return found == windows_.end() ? nullptr : *found;
+WorkbookWindow* WindowSet::windowOf(const excelserver::Workbook& workbook) const {
+    return findWindow([&](WorkbookWindow* window) { return window->workbook().get() == &workbook; });
 }
 
 void WindowSet::update() {
     const bool show = shouldShowWindows();
-    for (WorkbookWindow* window : std::vector<WorkbookWindow*>(windows_))
-        if (!show || !isOpen(*window->workbook()))
-            removeWindow(window);
+    removeWindowsWhere([&](WorkbookWindow* window) { return !show || !isOpen(*window->workbook()); });
     if (show)
         for (const auto& workbook : session_->workbooks())
-            if (!windowOf(*workbook)) {
-                auto* window = new WorkbookWindow(*session_, workbook, *this);
-                windows_.push_back(window);
-                window->show();
-            }
+            if (!windowOf(*workbook))
+                addWindow(new WorkbookWindow(*session_, workbook, *this));
+    keepEmptyWindow(show && fileWindows().empty(),
+                    [this] { return new WorkbookWindow(*session_, nullptr, *this); });
 
-    if (show && windows_.empty()) {
-        if (!emptyWindow_) {
-            emptyWindow_ = new WorkbookWindow(*session_, nullptr, *this);
-            emptyWindow_->show();
-        }
-    } else {
-        removeEmptyWindow();
-    }
-
-    for (WorkbookWindow* window : windows_)
+    for (WorkbookWindow* window : fileWindows())
         window->followWorkbook();
-    const excel::Workbook* active = show ? session_->activeWorkbook().get() : nullptr;
-    if (active != shownActive_) {
-        shownActive_ = active;
-        if (WorkbookWindow* window = active ? windowOf(*active) : nullptr) {
-            window->raise();
-            window->activateWindow();
-        }
-    }
+    const excelserver::Workbook* active = show ? session_->activeWorkbook().get() : nullptr;
+    bringToFront(active, active ? windowOf(*active) : nullptr);
 }
 
-void WindowSet::closeAll() {
-    closed_ = true;
-    for (WorkbookWindow* window : std::vector<WorkbookWindow*>(windows_))
-        removeWindow(window);
-    removeEmptyWindow();
-    shownActive_ = nullptr;
-}
-
-void WindowSet::removeWindow(WorkbookWindow* window) {
-    windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
-    window->detach();
-    window->hide();
-    // It may be the window whose event is being handled.
-    window->deleteLater();
-}
-
-void WindowSet::removeEmptyWindow() {
-    if (!emptyWindow_)
-        return;
-    emptyWindow_->detach();
-    emptyWindow_->hide();
-    emptyWindow_->deleteLater();
-    emptyWindow_ = nullptr;
-}
-
-void WindowSet::cellsChanged(excel::Worksheet& sheet, const excel::CellArea& area) {
-    for (WorkbookWindow* window : windows_)
+void WindowSet::cellsChanged(excelserver::Worksheet& sheet, const excelserver::CellArea& area) {
+    for (WorkbookWindow* window : fileWindows())
         window->cellsChanged(sheet, area);
 }
 
-void WindowSet::workbookClosed(excel::Workbook& workbook) {
-    if (WorkbookWindow* window = windowOf(workbook))
-        removeWindow(window);
-    if (shownActive_ == &workbook)
-        shownActive_ = nullptr;
+void WindowSet::workbookClosed(excelserver::Workbook& workbook) {
+    fileClosing(workbook, windowOf(workbook));
 }
 
-void WindowSet::closeWindow(QWidget& window, std::shared_ptr<excel::Workbook> workbook) {
-    if (isServingCall() || closed_)
+void WindowSet::closeWindow(QWidget& window, std::shared_ptr<excelserver::Workbook> workbook) {
+    if (isServingCall() || closed())
         return;
     // Asking happens outside the window's own event, in an event loop of
     // its own, while Excel goes on serving its clients.
@@ -124,7 +70,7 @@ void WindowSet::closeWindow(QWidget& window, std::shared_ptr<excel::Workbook> wo
     QTimer::singleShot(0, this, [this, workbook, parent] { personCloses(workbook, parent.data()); });
 }
 
-void WindowSet::personCloses(const std::shared_ptr<excel::Workbook>& workbook, QWidget* parent) {
+void WindowSet::personCloses(const std::shared_ptr<excelserver::Workbook>& workbook, QWidget* parent) {
     if (!shouldShowWindows())
         return;
     if (windowCount() > 1 && workbook && isOpen(*workbook)) {
@@ -141,7 +87,7 @@ void WindowSet::personCloses(const std::shared_ptr<excel::Workbook>& workbook, Q
 
 void WindowSet::personQuits(QWidget* parent) {
     QPointer<QWidget> asking(parent);
-    const std::vector<std::shared_ptr<excel::Workbook>> open = session_->workbooks();
+    const std::vector<std::shared_ptr<excelserver::Workbook>> open = session_->workbooks();
     for (const auto& workbook : open) {
         WorkbookWindow* window = windowOf(*workbook);
         if (!settleUnsavedChanges(workbook, window ? window : asking.data()))
@@ -152,33 +98,26 @@ void WindowSet::personQuits(QWidget* parent) {
     emit personQuit();
 }
 
-bool WindowSet::settleUnsavedChanges(const std::shared_ptr<excel::Workbook>& workbook, QWidget* parent) {
+bool WindowSet::settleUnsavedChanges(const std::shared_ptr<excelserver::Workbook>& workbook,
+                                     QWidget* parent) {
     if (!isOpen(*workbook) || workbook->saved())
         return true;
     const UnsavedChoice choice = ask_(parent, QString::fromStdU16String(workbook->name()));
     // Excel went on serving while the person thought: the workbook or Excel
     // itself may be gone.
-    if (!isOpen(*workbook) || !shouldShowWindows())
-        return choice != UnsavedChoice::Cancel;
-    switch (choice) {
-    case UnsavedChoice::Save:
+    return settleAnswer(choice, isOpen(*workbook) && shouldShowWindows(), [&] {
         return saveForPerson(*workbook, windowOf(*workbook) ? windowOf(*workbook) : parent);
-    case UnsavedChoice::Discard:
-        return true;
-    case UnsavedChoice::Cancel:
-        return false;
-    }
-    return false;
+    });
 }
 
-void WindowSet::workbookActivated(excel::Workbook& workbook) {
+void WindowSet::workbookActivated(excelserver::Workbook& workbook) {
     if (isServingCall() || !isOpen(workbook))
         return;
-    shownActive_ = &workbook;
+    activatedInWindow(workbook);
     session_->activate(workbook);
 }
 
-void WindowSet::sheetActivated(excel::Worksheet& sheet) {
+void WindowSet::sheetActivated(excelserver::Worksheet& sheet) {
     if (isServingCall() || !sheet.workbook() || !isOpen(*sheet.workbook()))
         return;
     session_->activate(sheet);
@@ -205,13 +144,13 @@ void WindowSet::openFile(QWidget& parent) {
     update();
 }
 
-void WindowSet::save(excel::Workbook& workbook, QWidget& parent) {
+void WindowSet::save(excelserver::Workbook& workbook, QWidget& parent) {
     if (isOpen(workbook) && saveForPerson(workbook, &parent))
         update(); // a workbook saved under a new name shows it
 }
 
 void WindowSet::quit(QWidget& parent) {
-    if (isServingCall() || closed_)
+    if (isServingCall() || closed())
         return;
     QPointer<QWidget> asking(&parent);
     QTimer::singleShot(0, this, [this, asking] {

@@ -2,7 +2,9 @@
 
 #include "servers/excel/program/unsaved_changes.h"
 #include "servers/excel/program/window_actions.h"
+#include "servers/excel/program/workbook_window.h"
 #include "servers/excel/session.h"
+#include "servers/shared/program_windows.h"
 
 #include <QObject>
 #include <QString>
@@ -12,45 +14,40 @@
 
 namespace excelprogram {
 
-class WorkbookWindow;
-
 // The windows of a visible Excel: one per open workbook, or one empty
 // window when none is open; none while Excel is invisible. They are
 // brought in line with Excel after every call it serves, and carry what
 // the person does in them back to Excel.
-class WindowSet final : public QObject, public WindowActions, public excel::SessionObserver {
+class WindowSet final
+    : public QObject,
+      public servershared::ProgramWindows<excelserver::Workbook, WorkbookWindow, WorkbookWindow>,
+      public WindowActions,
+      public excelserver::SessionObserver {
     Q_OBJECT
 
 public:
     using Asker = std::function<UnsavedChoice(QWidget* parent, const QString& workbookName)>;
 
-    explicit WindowSet(std::shared_ptr<excel::Session> session, Asker ask = askAboutUnsavedChanges);
+    explicit WindowSet(std::shared_ptr<excelserver::Session> session, Asker ask = askAboutUnsavedChanges);
     ~WindowSet() override;
 
-    // Brackets a call being served.
-    void beginServingCall() { ++servingDepth_; }
-    void endServingCall() { --servingDepth_; }
-    bool isServingCall() const override { return servingDepth_ > 0; }
+    bool isServingCall() const override { return servingCall(); }
 
     // Shows what Excel is now: which windows there are, what they show, and
     // the active workbook's window in front.
     void update();
-    // Takes every window away for good: the program is ending.
-    void closeAll();
+    WorkbookWindow* windowOf(const excelserver::Workbook& workbook) const;
+    const std::vector<WorkbookWindow*>& workbookWindows() const { return fileWindows(); }
 
-    WorkbookWindow* windowOf(const excel::Workbook& workbook) const;
-    const std::vector<WorkbookWindow*>& workbookWindows() const { return windows_; }
-    WorkbookWindow* emptyWindow() const { return emptyWindow_; }
+    void cellsChanged(excelserver::Worksheet& sheet, const excelserver::CellArea& area) override;
+    void workbookClosed(excelserver::Workbook& workbook) override;
 
-    void cellsChanged(excel::Worksheet& sheet, const excel::CellArea& area) override;
-    void workbookClosed(excel::Workbook& workbook) override;
-
-    void closeWindow(QWidget& window, std::shared_ptr<excel::Workbook> workbook) override;
-    void workbookActivated(excel::Workbook& workbook) override;
-    void sheetActivated(excel::Worksheet& sheet) override;
+    void closeWindow(QWidget& window, std::shared_ptr<excelserver::Workbook> workbook) override;
+    void workbookActivated(excelserver::Workbook& workbook) override;
+    void sheetActivated(excelserver::Worksheet& sheet) override;
     void newWorkbook() override;
     void openFile(QWidget& parent) override;
-    void save(excel::Workbook& workbook, QWidget& parent) override;
+    void save(excelserver::Workbook& workbook, QWidget& parent) override;
     void quit(QWidget& parent) override;
 
 signals:
@@ -59,25 +56,17 @@ signals:
     void personQuit();
 
 private:
-    void personCloses(const std::shared_ptr<excel::Workbook>& workbook, QWidget* parent);
+    void personCloses(const std::shared_ptr<excelserver::Workbook>& workbook, QWidget* parent);
     // Asks about each open workbook's unsaved changes, then ends Excel;
     // stops at the first the person cancels.
     void personQuits(QWidget* parent);
     // False when the person cancelled.
-    bool settleUnsavedChanges(const std::shared_ptr<excel::Workbook>& workbook, QWidget* parent);
-    bool isOpen(const excel::Workbook& workbook) const;
+    bool settleUnsavedChanges(const std::shared_ptr<excelserver::Workbook>& workbook, QWidget* parent);
+    bool isOpen(const excelserver::Workbook& workbook) const;
     bool shouldShowWindows() const;
-    std::size_t windowCount() const;
-    void removeWindow(WorkbookWindow* window);
-    void removeEmptyWindow();
 
-    std::shared_ptr<excel::Session> session_;
+    std::shared_ptr<excelserver::Session> session_;
     Asker ask_;
-    std::vector<WorkbookWindow*> windows_;
-    WorkbookWindow* emptyWindow_ = nullptr;
-    const excel::Workbook* shownActive_ = nullptr;
-    int servingDepth_ = 0;
-    bool closed_ = false;
 };
 
 } // namespace excelprogram

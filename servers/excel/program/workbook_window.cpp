@@ -11,7 +11,7 @@
 
 namespace excelprogram {
 
-WorkbookWindow::WorkbookWindow(excel::Session& session, std::shared_ptr<excel::Workbook> workbook,
+WorkbookWindow::WorkbookWindow(excelserver::Session& session, std::shared_ptr<excelserver::Workbook> workbook,
                                WindowActions& actions)
     : session_(session), workbook_(std::move(workbook)), actions_(&actions) {
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -62,7 +62,7 @@ void WorkbookWindow::buildMenus() {
     });
 }
 
-SheetView* WorkbookWindow::viewOf(const excel::Worksheet& sheet) const {
+SheetView* WorkbookWindow::viewOf(const excelserver::Worksheet& sheet) const {
     for (SheetView* view : views_)
         if (view->sheet().get() == &sheet)
             return view;
@@ -86,7 +86,7 @@ void WorkbookWindow::followWorkbook() {
     following_ = false;
 }
 
-void WorkbookWindow::cellsChanged(const excel::Worksheet& sheet, const excel::CellArea& area) {
+void WorkbookWindow::cellsChanged(const excelserver::Worksheet& sheet, const excelserver::CellArea& area) {
     if (SheetView* view = viewOf(sheet))
         view->cellsChanged(area);
 }

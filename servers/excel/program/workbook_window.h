@@ -21,18 +21,18 @@ class WorkbookWindow final : public QMainWindow {
     Q_OBJECT
 
 public:
-    WorkbookWindow(excel::Session& session, std::shared_ptr<excel::Workbook> workbook,
+    WorkbookWindow(excelserver::Session& session, std::shared_ptr<excelserver::Workbook> workbook,
                    WindowActions& actions);
 
-    const std::shared_ptr<excel::Workbook>& workbook() const { return workbook_; }
+    const std::shared_ptr<excelserver::Workbook>& workbook() const { return workbook_; }
     const std::vector<SheetView*>& sheetViews() const { return views_; }
-    SheetView* viewOf(const excel::Worksheet& sheet) const;
+    SheetView* viewOf(const excelserver::Worksheet& sheet) const;
     QTabWidget* tabs() const { return tabs_; }
 
     // Shows what the workbook holds now: names, the active sheet, each
     // sheet's widths and active cell.
     void followWorkbook();
-    void cellsChanged(const excel::Worksheet& sheet, const excel::CellArea& area);
+    void cellsChanged(const excelserver::Worksheet& sheet, const excelserver::CellArea& area);
     // The window no longer carries the person's actions anywhere and
     // closes without asking.
     void detach() { actions_ = nullptr; }
@@ -45,8 +45,8 @@ private:
     void buildMenus();
     void tabChosen(int index);
 
-    excel::Session& session_;
-    std::shared_ptr<excel::Workbook> workbook_;
+    excelserver::Session& session_;
+    std::shared_ptr<excelserver::Workbook> workbook_;
     WindowActions* actions_;
     QTabWidget* tabs_ = nullptr;
     std::vector<SheetView*> views_;

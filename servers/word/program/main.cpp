@@ -10,7 +10,7 @@
 #include <memory>
 
 int main(int argc, char** argv) {
-    return servershell::runServerProgram(
+    return servershared::runServerProgram(
         argc, argv,
         {"quenlow-word", wordprogram::serverClasses(), typelib::word::registerForTracing,
          [](int argc, char** argv) { return std::make_unique<wordprogram::WordProgram>(argc, argv); }});

@@ -12,7 +12,7 @@
 namespace wordprogram {
 
 UnsavedChoice askAboutUnsavedChanges(QWidget* parent, const QString& documentName) {
-    return servershell::askSaveDiscardOrCancel(
+    return servershared::askSaveDiscardOrCancel(
         parent, programName(), QObject::tr("Do you want to save the changes to %1?").arg(documentName));
 }
 

@@ -12,7 +12,7 @@ class Document;
 
 namespace wordprogram {
 
-using servershell::UnsavedChoice;
+using servershared::UnsavedChoice;
 
 // Asks the person what becomes of a document's unsaved changes before it
 // closes, as word processors do.

@@ -23,98 +23,43 @@ WindowSet::WindowSet(wordserver::Application& application, Asker ask)
     : application_(application), ask_(std::move(ask)) {}
 
 WindowSet::~WindowSet() {
-    for (DocumentWindow* window : windows_)
-        delete window;
-    delete applicationWindow_;
+    deleteWindows();
 }
 
 bool WindowSet::shouldShowWindows() const {
-    return !closed_ && application_.isVisible() && !application_.hasQuit();
-}
-
-std::size_t WindowSet::windowCount() const {
-    return windows_.size() + (applicationWindow_ ? 1 : 0);
+    return !closed() && application_.isVisible() && !application_.hasQuit();
 }
 
 DocumentWindow* WindowSet::windowOf(const wordserver::Document& document) const {
-    auto found = std::find_if(windows_.begin(), windows_.end(),
-                              [&](DocumentWindow* window) { return &window->document() == &document; });
-    return found == windows_.end() ? nullptr : *found;
+    return findWindow([&](DocumentWindow* window) { return &window->document() == &document; });
 }
 
 void WindowSet::update() {
     const bool show = shouldShowWindows();
     const auto& open = application_.openDocuments();
-    auto stillShown = [&](DocumentWindow* window) {
-        return show && window->document().isVisible() &&
-               std::any_of(open.begin(), open.end(),
-                           [&](const auto& document) { return document.get() == &window->document(); });
-    };
-    for (DocumentWindow* window : std::vector<DocumentWindow*>(windows_))
-        if (!stillShown(window))
-            removeWindow(window);
+    removeWindowsWhere([&](DocumentWindow* window) {
+        return !show || !window->document().isVisible() ||
+               std::none_of(open.begin(), open.end(),
+                            [&](const auto& document) { return document.get() == &window->document(); });
+    });
     if (show)
         for (const auto& document : open)
-            if (document->isVisible() && !windowOf(*document)) {
-                auto* window = new DocumentWindow(document, *this);
-                windows_.push_back(window);
-                window->show();
-            }
+            if (document->isVisible() && !windowOf(*document))
+                addWindow(new DocumentWindow(document, *this));
+    keepEmptyWindow(show && fileWindows().empty(), [this] { return new ApplicationWindow(*this); });
 
-    if (show && windows_.empty()) {
-        if (!applicationWindow_) {
-            applicationWindow_ = new ApplicationWindow(*this);
-            applicationWindow_->show();
-        }
-    } else {
-        removeApplicationWindow();
-    }
-
-    for (DocumentWindow* window : windows_)
+    for (DocumentWindow* window : fileWindows())
         window->followWord();
     const wordserver::Document* active = show ? application_.active() : nullptr;
-    if (active != shownActive_) {
-        shownActive_ = active;
-        if (DocumentWindow* window = active ? windowOf(*active) : nullptr) {
-            window->raise();
-            window->activateWindow();
-        }
-    }
+    bringToFront(active, active ? windowOf(*active) : nullptr);
 }
 
 void WindowSet::documentClosing(wordserver::Document& document) {
-    if (DocumentWindow* window = windowOf(document))
-        removeWindow(window);
-    if (shownActive_ == &document)
-        shownActive_ = nullptr;
-}
-
-void WindowSet::closeAll() {
-    closed_ = true;
-    for (DocumentWindow* window : std::vector<DocumentWindow*>(windows_))
-        removeWindow(window);
-    removeApplicationWindow();
-    shownActive_ = nullptr;
-}
-
-void WindowSet::removeWindow(DocumentWindow* window) {
-    windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
-    window->detach();
-    window->hide();
-    // It may be the window whose event is being handled.
-    window->deleteLater();
-}
-
-void WindowSet::removeApplicationWindow() {
-    if (!applicationWindow_)
-        return;
-    applicationWindow_->hide();
-    applicationWindow_->deleteLater();
-    applicationWindow_ = nullptr;
+    fileClosing(document, windowOf(document));
 }
 
 void WindowSet::closeWindow(QWidget& window, wordserver::Document* document) {
-    if (isServingCall() || closed_)
+    if (isServingCall() || closed())
         return;
     // Asking happens outside the window's own event, in an event loop of
     // its own, while Word goes on serving its clients.
@@ -160,23 +105,14 @@ bool WindowSet::settleUnsavedChanges(wordserver::Document& document, QWidget* pa
     const UnsavedChoice choice = ask_(parent, document.model().name());
     // Word went on serving while the person thought: the document or Word
     // itself may be gone.
-    if (!asked->isOpen() || !shouldShowWindows())
-        return choice != UnsavedChoice::Cancel;
-    switch (choice) {
-    case UnsavedChoice::Save:
-        return saveForPerson(*asked, parent);
-    case UnsavedChoice::Discard:
-        return true;
-    case UnsavedChoice::Cancel:
-        return false;
-    }
-    return false;
+    return settleAnswer(choice, asked->isOpen() && shouldShowWindows(),
+                        [&] { return saveForPerson(*asked, parent); });
 }
 
 void WindowSet::documentActivated(wordserver::Document& document) {
     if (isServingCall() || !document.isOpen())
         return;
-    shownActive_ = &document;
+    activatedInWindow(document);
     application_.activate(document);
 }
 
@@ -186,8 +122,8 @@ void WindowSet::pasteInto(wordserver::Document& document) {
     auto selection = com::makeObject<wordserver::Selection>(com::ComPtr<wordserver::Document>(&document));
     com::DispParams none;
     com::Variant result;
-    const com::HRESULT hr = selection->Invoke(typelib::word::selection.idOf("Paste"), com::IID_NULL, 0,
-                                              com::DISPATCH_METHOD, none, &result, nullptr, nullptr);
+    const com::HRESULT hr = selection->Invoke(com::memberId(typelib::word::selection, "Paste"), com::IID_NULL,
+                                              0, com::DISPATCH_METHOD, none, &result, nullptr, nullptr);
     if (com::failed(hr))
         QApplication::beep();
     update();

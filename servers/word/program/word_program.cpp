@@ -29,7 +29,7 @@ WordProgram::WordProgram(int argc, char** argv)
     registerRunning(running.get(), typelib::word::applicationClass);
 
     if (!server().startedByActivation()) {
-        openFiles(servershell::fileArguments(argc, argv));
+        openFiles(servershared::fileArguments(argc, argv));
         application_->setVisible(true);
         windows_.update();
     }
@@ -45,7 +45,7 @@ WordProgram::~WordProgram() {
 
 void WordProgram::serveCalls() {
     {
-        servershell::ServingCall serving(windows_);
+        servershared::ServingCall serving(windows_);
         server().serveReady();
     }
     if (!isEnding())

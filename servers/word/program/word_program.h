@@ -22,7 +22,7 @@ namespace wordprogram {
 // an invisible Word ends by itself once its last client has gone. Started
 // by a person it shows its windows at once. A visible Word stays until a
 // person closes its last window or a client calls Quit.
-class WordProgram final : public servershell::ServerProgram, public wordserver::ApplicationObserver {
+class WordProgram final : public servershared::ServerProgram, public wordserver::ApplicationObserver {
     Q_OBJECT
 
 public:
