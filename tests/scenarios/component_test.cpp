@@ -3,7 +3,7 @@
 
 #include "platform/com/activation.h"
 #include "platform/com/class_factory.h"
-#include "platform/oleserver/excel_application.h"
+#include "oleserver/excel_application.h"
 #include "platform/typelib/excel_library.h"
 #include "scenario_fixture.h"
 #include "word/program_folder.h"
