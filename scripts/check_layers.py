@@ -64,12 +64,17 @@ def layer_of(path):
     return None
 
 
+def git(root, *arguments):
+    return subprocess.run(["git", "-C", root, *arguments], check=True, capture_output=True, text=True).stdout
+
+
 def source_files(root):
+    """The tracked files when the root is a checkout's top, else every file."""
     try:
-        listed = subprocess.run(
-            ["git", "-C", root, "ls-files", "-z"], check=True, capture_output=True, text=True
-        ).stdout.split("\0")
-    except (OSError, subprocess.CalledProcessError):
+        if os.path.realpath(git(root, "rev-parse", "--show-toplevel").strip()) != os.path.realpath(root):
+            raise ValueError("not the top of a checkout")
+        listed = git(root, "ls-files", "-z").split("\0")
+    except (OSError, subprocess.CalledProcessError, ValueError):
         listed = []
         for folder, subfolders, files in os.walk(root):
             subfolders[:] = [name for name in subfolders if not name.startswith(".") and name != "build"]
