@@ -1,5 +1,4 @@
 #include "app/wdof.h"
-#include "automation/error_box_message.h"
 #include "platform/com/apartment.h"
 #include "platform/typelib/excel_library.h"
 #include "platform/typelib/word_library.h"
@@ -12,7 +11,6 @@ int main(int argc, char** argv) {
     // Module initialisation, which sets the omitted-argument marker, has run
     // before main.
     vcl::Application application(argc, argv);
-    application.setMessageRule(automation::errorBoxMessage);
     vcl::installMessagePump();
 
     // The call trace names the members of typed calls from the libraries.

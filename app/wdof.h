@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/oleserver/excel_application.h"
-#include "platform/oleserver/word_application.h"
-#include "platform/oleserver/word_document.h"
+#include "oleserver/excel_application.h"
+#include "oleserver/word_application.h"
+#include "oleserver/word_document.h"
 #include "platform/vcl/bevel.h"
 #include "platform/vcl/button.h"
 #include "platform/vcl/edit.h"

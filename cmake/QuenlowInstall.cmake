@@ -22,14 +22,12 @@ set(quenlow_programs quenlow quenlow-word quenlow-excel quenlow-com)
 set(quenlow_servers quenlow-word quenlow-excel)
 
 foreach(program ${quenlow_programs})
-  if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION ${QUENLOW_INSTALL_FOLDER})
-    install(CODE "
-      set(folder \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
-      file(MAKE_DIRECTORY \"\${folder}/bin\")
-      file(CREATE_LINK \"../${QUENLOW_INSTALL_FOLDER}/${program}\" \"\${folder}/bin/${program}\" SYMBOLIC)
-      message(STATUS \"Linking: \${folder}/bin/${program}\")")
-  endif()
+  install(TARGETS ${program} RUNTIME DESTINATION ${QUENLOW_INSTALL_FOLDER})
+  install(CODE "
+    set(folder \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+    file(MAKE_DIRECTORY \"\${folder}/bin\")
+    file(CREATE_LINK \"../${QUENLOW_INSTALL_FOLDER}/${program}\" \"\${folder}/bin/${program}\" SYMBOLIC)
+    message(STATUS \"Linking: \${folder}/bin/${program}\")")
 endforeach()
 
 file(GLOB quenlow_install_samples
@@ -39,32 +37,28 @@ install(FILES ${quenlow_install_samples} DESTINATION ${QUENLOW_INSTALL_FOLDER})
 # Each installed server registers its own classes, so the registry names the
 # installed programs, not the built ones.
 foreach(server ${quenlow_servers})
-  if(TARGET ${server})
-    install(CODE "
-      set(folder \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${QUENLOW_INSTALL_FOLDER}\")
-      file(MAKE_DIRECTORY \"\${folder}/registry\")
-      set(ENV{QUENLOW_COM_REGISTRY} \"\${folder}/registry\")
-      execute_process(COMMAND \"\${folder}/${server}\" --regserver
-        RESULT_VARIABLE result ERROR_VARIABLE errors)
-      unset(ENV{QUENLOW_COM_REGISTRY})
-      if(NOT result EQUAL 0)
-        message(FATAL_ERROR \"${server} --regserver failed (\${result}): \${errors}\")
-      endif()
-      message(STATUS \"Registered: ${server} in \${folder}/registry\")")
-  endif()
+  install(CODE "
+    set(folder \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${QUENLOW_INSTALL_FOLDER}\")
+    file(MAKE_DIRECTORY \"\${folder}/registry\")
+    set(ENV{QUENLOW_COM_REGISTRY} \"\${folder}/registry\")
+    execute_process(COMMAND \"\${folder}/${server}\" --regserver
+      RESULT_VARIABLE result ERROR_VARIABLE errors)
+    unset(ENV{QUENLOW_COM_REGISTRY})
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR \"${server} --regserver failed (\${result}): \${errors}\")
+    endif()
+    message(STATUS \"Registered: ${server} in \${folder}/registry\")")
 endforeach()
 
-if(TARGET quenlow)
-  # The picture buttons read "AtExpl.jpg" from the working folder: the entry
-  # starts the installed program in its own folder, where the picture is.
-  install(CODE "
-    set(prefix \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
-    file(READ \"${PROJECT_SOURCE_DIR}/app/quenlow.desktop\" entry)
-    string(REPLACE \"Exec=quenlow\" \"Exec=\${CMAKE_INSTALL_PREFIX}/bin/quenlow\" entry \"\${entry}\")
-    string(APPEND entry \"Path=\${CMAKE_INSTALL_PREFIX}/${QUENLOW_INSTALL_FOLDER}\\n\")
-    file(MAKE_DIRECTORY \"\${prefix}/${CMAKE_INSTALL_DATADIR}/applications\")
-    file(WRITE \"\${prefix}/${CMAKE_INSTALL_DATADIR}/applications/quenlow.desktop\" \"\${entry}\")
-    message(STATUS \"Installing: \${prefix}/${CMAKE_INSTALL_DATADIR}/applications/quenlow.desktop\")")
-  install(FILES ${PROJECT_SOURCE_DIR}/app/quenlow_icon.xpm DESTINATION ${CMAKE_INSTALL_DATADIR}/pixmaps
-    RENAME quenlow.xpm)
-endif()
+# The picture buttons read "AtExpl.jpg" from the working folder: the entry
+# starts the installed program in its own folder, where the picture is.
+install(CODE "
+  set(prefix \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  file(READ \"${PROJECT_SOURCE_DIR}/app/quenlow.desktop\" entry)
+  string(REPLACE \"Exec=quenlow\" \"Exec=\${CMAKE_INSTALL_PREFIX}/bin/quenlow\" entry \"\${entry}\")
+  string(APPEND entry \"Path=\${CMAKE_INSTALL_PREFIX}/${QUENLOW_INSTALL_FOLDER}\\n\")
+  file(MAKE_DIRECTORY \"\${prefix}/${CMAKE_INSTALL_DATADIR}/applications\")
+  file(WRITE \"\${prefix}/${CMAKE_INSTALL_DATADIR}/applications/quenlow.desktop\" \"\${entry}\")
+  message(STATUS \"Installing: \${prefix}/${CMAKE_INSTALL_DATADIR}/applications/quenlow.desktop\")")
+install(FILES ${PROJECT_SOURCE_DIR}/app/quenlow_icon.xpm DESTINATION ${CMAKE_INSTALL_DATADIR}/pixmaps
+  RENAME quenlow.xpm)

@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev libxcb1-dev libjpeg62-turbo-dev libgsf-1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-liberation
+    python3 clang-format
 )
 
 missing=()

@@ -7,6 +7,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 step "Checking the packages Quenlow needs"
 bash "$QUENLOW_ROOT/scripts/setup.sh"
 
+step "Checking the includes against the layers and the formatting of the C++ files"
+python3 "$QUENLOW_ROOT/scripts/check_layers.py" "$QUENLOW_ROOT" ||
+    fail "An include crosses the layers (see the lines above)."
+git -C "$QUENLOW_ROOT" ls-files -z '*.cpp' '*.h' | (cd "$QUENLOW_ROOT" && xargs -0 clang-format --dry-run -Werror) ||
+    fail "C++ files differ from .clang-format (see the lines above; clang-format -i fixes them)."
+
 run_tests() {
     local name="$1"
     local folder="$QUENLOW_ROOT/build/$name"

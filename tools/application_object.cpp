@@ -4,7 +4,7 @@
 #include "automation/ole_object.h"
 #include "platform/com/text.h"
 
-namespace client {
+namespace tools {
 
 com::Variant applicationObject(std::string_view progId, Connection connection) {
     const std::u16string name = com::utf16(progId);
@@ -23,4 +23,4 @@ com::Variant applicationObject(std::string_view progId, Connection connection) {
     }
 }
 
-} // namespace client
+} // namespace tools

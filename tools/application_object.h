@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace client {
+namespace tools {
 
 // Which application object a run works on.
 enum class Connection {
@@ -18,4 +18,4 @@ enum class Connection {
 // status ("Invalid class string" for an unknown identifier).
 com::Variant applicationObject(std::string_view progId, Connection connection);
 
-} // namespace client
+} // namespace tools

@@ -33,25 +33,23 @@ int usage(std::ostream& out, int exitCode) {
     return exitCode;
 }
 
-int run(client::Connection connection, const std::string& progId,
-        const std::vector<std::string>& statements) {
+int run(tools::Connection connection, const std::string& progId, const std::vector<std::string>& statements) {
     com::Variant application;
     try {
-        application = client::applicationObject(progId, connection);
+        application = tools::applicationObject(progId, connection);
     } catch (const automation::Error& error) {
         std::cerr << error.what() << std::endl;
         return 1;
     }
-    client::StatementRunner runner(std::move(application));
-    return client::runStatements(runner, statements, std::cout, std::cerr,
-                                 automation::userDecimalSeparator());
+    tools::StatementRunner runner(std::move(application));
+    return tools::runStatements(runner, statements, std::cout, std::cerr, automation::userDecimalSeparator());
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    client::Connection connection = client::Connection::RunningElseNew;
+    tools::Connection connection = tools::Connection::RunningElseNew;
     int next = 1;
     for (; next < argc && std::strncmp(argv[next], "--", 2) == 0; ++next) {
         std::string option = argv[next];
@@ -59,12 +57,11 @@ int main(int argc, char** argv) {
             return usage(std::cout, 0);
         if (option == "--")
             break;
-        if ((option != "--new" && option != "--running") ||
-            connection != client::Connection::RunningElseNew) {
+        if ((option != "--new" && option != "--running") || connection != tools::Connection::RunningElseNew) {
             std::cerr << "quenlow-com: unexpected option " << option << "\n";
             return usage(std::cerr, usageExit);
         }
-        connection = option == "--new" ? client::Connection::New : client::Connection::Running;
+        connection = option == "--new" ? tools::Connection::New : tools::Connection::Running;
     }
     if (next < argc && std::string(argv[next]) == "--")
         ++next;

@@ -3,7 +3,7 @@
 #include "automation/error.h"
 #include "automation/value_text.h"
 
-namespace client {
+namespace tools {
 
 namespace {
 
@@ -51,4 +51,4 @@ std::string resultText(const com::Variant& result, char decimalSeparator) {
     return cellText(held, decimalSeparator) + "\n";
 }
 
-} // namespace client
+} // namespace tools

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace client {
+namespace tools {
 
 // A statement's result as the tool prints it: nothing for the empty value;
 // "(object)" for an object; "Error N" for an error value, N its low 16
@@ -12,4 +12,4 @@ namespace client {
 // tabs; anything else in the value-to-text form. Every line ends with "\n".
 std::string resultText(const com::Variant& result, char decimalSeparator);
 
-} // namespace client
+} // namespace tools

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace client {
+namespace tools {
 
 struct Member;
 
@@ -32,4 +32,4 @@ struct Statement {
     std::optional<Expression> assigned;
 };
 
-} // namespace client
+} // namespace tools

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace client {
+namespace tools {
 
 namespace {
 
@@ -218,4 +218,4 @@ Statement parseStatement(std::string_view text) {
     return Parser(text).statement();
 }
 
-} // namespace client
+} // namespace tools

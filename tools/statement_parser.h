@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace client {
+namespace tools {
 
 // Reads one statement:
 //   statement  := chain [ "=" value ]
@@ -17,4 +17,4 @@ namespace client {
 // fit raises automation::Error naming the column where it went wrong.
 Statement parseStatement(std::string_view text);
 
-} // namespace client
+} // namespace tools

@@ -6,7 +6,7 @@
 
 #include <ostream>
 
-namespace client {
+namespace tools {
 
 std::vector<automation::Argument> StatementRunner::arguments(const Member& member) {
     // Chains among the arguments are evaluated completely before the call.
@@ -62,4 +62,4 @@ int runStatements(StatementRunner& runner, std::span<const std::string> statemen
     return 0;
 }
 
-} // namespace client
+} // namespace tools

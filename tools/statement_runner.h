@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace client {
+namespace tools {
 
 // Runs statements on an application object through the call convention by
 // name: every member is called with its result asked for (method or get);
@@ -38,4 +38,4 @@ private:
 int runStatements(StatementRunner& runner, std::span<const std::string> statements, std::ostream& out,
                   std::ostream& error, char decimalSeparator);
 
-} // namespace client
+} // namespace tools

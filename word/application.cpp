@@ -2,6 +2,8 @@
 
 namespace word {
 
+using automation::memberId;
+
 namespace {
 const com::InterfaceInfo& members = typelib::word::application;
 }

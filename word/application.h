@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/oleserver/word_application.h"
+#include "oleserver/word_application.h"
 #include "word/documents.h"
 #include "word/options.h"
 #include "word/selection.h"
@@ -8,9 +8,9 @@
 namespace word {
 
 // Word's application object (_Application).
-class Application : public Object {
+class Application : public automation::TypedObject {
 public:
-    using Object::Object;
+    using TypedObject::TypedObject;
 
     void setVisible(bool visible) const;
     word::Documents Documents() const;

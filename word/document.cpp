@@ -2,6 +2,9 @@
 
 namespace word {
 
+using automation::byRef;
+using automation::memberId;
+
 namespace {
 const com::InterfaceInfo& members = typelib::word::document;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/oleserver/word_document.h"
+#include "oleserver/word_document.h"
 #include "word/frames.h"
 #include "word/page_setup.h"
 #include "word/range.h"
@@ -11,9 +11,9 @@
 namespace word {
 
 // One Word document (_Document).
-class Document : public Object {
+class Document : public automation::TypedObject {
 public:
-    using Object::Object;
+    using TypedObject::TypedObject;
 
     // Characters Start (included) to End (excluded); both by reference.
     word::Range Range(com::Variant& Start, com::Variant& End) const;

@@ -4,6 +4,9 @@
 
 namespace word {
 
+using automation::byRef;
+using automation::memberId;
+
 Document Documents::Open(com::Variant& FileName, com::Variant& ConfirmConversions, com::Variant& ReadOnly,
                          com::Variant& AddToRecentFiles, com::Variant& PasswordDocument,
                          com::Variant& PasswordTemplate, com::Variant& Revert,

@@ -5,9 +5,9 @@
 namespace word {
 
 // Word's collection of open documents.
-class Documents : public Object {
+class Documents : public automation::TypedObject {
 public:
-    using Object::Object;
+    using TypedObject::TypedObject;
 
     // Every argument goes by reference, in Word's order.
     Document Open(com::Variant& FileName, com::Variant& ConfirmConversions, com::Variant& ReadOnly,

@@ -4,6 +4,9 @@
 
 namespace word {
 
+using automation::byRef;
+using automation::memberId;
+
 bool Find::Execute(com::Variant& FindText, com::Variant& MatchCase, com::Variant& MatchWholeWord,
                    com::Variant& MatchWildcards, com::Variant& MatchSoundsLike,
                    com::Variant& MatchAllWordForms, com::Variant& Forward, com::Variant& Wrap,

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "word/object.h"
+#include "automation/typed_object.h"
 
 namespace word {
 
 // Word's find and replace over a range.
-class Find : public Object {
+class Find : public automation::TypedObject {
 public:
-    using Object::Object;
+    using TypedObject::TypedObject;
 
     // Every argument goes by reference, in Word's order; true when the text
     // was found.

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "word/object.h"
+#include "automation/typed_object.h"
 
 #include <cstdint>
 
 namespace word {
 
 // The character formatting of a range or of the selection.
-class Font : public Object {
+class Font : public automation::TypedObject {
 public:
-    using Object::Object;
+    using TypedObject::TypedObject;
 
     void setBold(std::int32_t bold) const;
     void setItalic(std::int32_t italic) const;

@@ -4,6 +4,8 @@
 
 namespace word {
 
+using automation::memberId;
+
 namespace ids = typelib::word;
 
 void Frame::setHeight(float points) const {

@@ -7,9 +7,9 @@
 namespace word {
 
 // A frame in a document; lengths in points.
-class Frame : public Object {
+class Frame : public automation::TypedObject {
 public:
-    using Object::Object;
+    using TypedObject::TypedObject;
 
     void setHeight(float points) const;
     void setWidth(float points) const;
@@ -21,9 +21,9 @@ public:
 };
 
 // A document's frames, counted from 1.
-class Frames : public Object {
+class Frames : public automation::TypedObject {
 public:
-    using Object::Object;
+    using TypedObject::TypedObject;
 
     Frame Add(const Range& Range) const;
     Frame Item(std::int32_t Index) const;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "word/object.h"
+#include "automation/typed_object.h"
 
 namespace word {
 
 // Word's application-wide switches.
-class Options : public Object {
+class Options : public automation::TypedObject {
 public:
-    using Object::Object;
+    using TypedObject::TypedObject;
 
     void setCheckSpellingAsYouType(bool check) const;
     void setCheckGrammarAsYouType(bool check) const;

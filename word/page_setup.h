@@ -1,15 +1,15 @@
 #pragma once
 
-#include "word/object.h"
+#include "automation/typed_object.h"
 
 #include <cstdint>
 
 namespace word {
 
 // A document's page size, orientation and margins; lengths in points.
-class PageSetup : public Object {
+class PageSetup : public automation::TypedObject {
 public:
-    using Object::Object;
+    using TypedObject::TypedObject;
 
     void setPageWidth(float points) const;
     void setPageHeight(float points) const;

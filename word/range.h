@@ -8,9 +8,9 @@
 namespace word {
 
 // A stretch of a document's characters.
-class Range : public Object {
+class Range : public automation::TypedObject {
 public:
-    using Object::Object;
+    using TypedObject::TypedObject;
 
     std::u16string Text() const;
     void setText(const std::u16string& text) const;

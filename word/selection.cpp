@@ -4,6 +4,8 @@
 
 namespace word {
 
+using automation::memberId;
+
 namespace {
 const com::InterfaceInfo& members = typelib::word::selection;
 }

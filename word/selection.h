@@ -7,9 +7,9 @@
 namespace word {
 
 // Word's selection.
-class Selection : public Object {
+class Selection : public automation::TypedObject {
 public:
-    using Object::Object;
+    using TypedObject::TypedObject;
 
     void setText(const std::u16string& text) const;
     word::Font Font() const;

@@ -4,6 +4,9 @@
 
 namespace word {
 
+using automation::byRef;
+using automation::memberId;
+
 namespace ids = typelib::word;
 
 void Shading::setTexture(std::int32_t texture) const {

@@ -6,54 +6,54 @@
 
 namespace word {
 
-class Shading : public Object {
+class Shading : public automation::TypedObject {
 public:
-    using Object::Object;
+    using TypedObject::TypedObject;
 
     void setTexture(std::int32_t texture) const;
 };
 
-class Cell : public Object {
+class Cell : public automation::TypedObject {
 public:
-    using Object::Object;
+    using TypedObject::TypedObject;
 
     word::Range Range() const;
     void Select() const;
 };
 
-class Row : public Object {
+class Row : public automation::TypedObject {
 public:
-    using Object::Object;
+    using TypedObject::TypedObject;
 
     word::Shading Shading() const;
 };
 
-class Column : public Object {
+class Column : public automation::TypedObject {
 public:
-    using Object::Object;
+    using TypedObject::TypedObject;
 
     word::Shading Shading() const;
 };
 
-class Rows : public Object {
+class Rows : public automation::TypedObject {
 public:
-    using Object::Object;
+    using TypedObject::TypedObject;
 
     std::int32_t Count() const;
     Row Item(std::int32_t Index) const;
 };
 
-class Columns : public Object {
+class Columns : public automation::TypedObject {
 public:
-    using Object::Object;
+    using TypedObject::TypedObject;
 
     std::int32_t Count() const;
     Column Item(std::int32_t Index) const;
 };
 
-class Table : public Object {
+class Table : public automation::TypedObject {
 public:
-    using Object::Object;
+    using TypedObject::TypedObject;
 
     word::Columns Columns() const;
     word::Rows Rows() const;
@@ -61,9 +61,9 @@ public:
 };
 
 // A document's tables, counted from 1.
-class Tables : public Object {
+class Tables : public automation::TypedObject {
 public:
-    using Object::Object;
+    using TypedObject::TypedObject;
 
     Table Add(const word::Range& Range, std::int32_t NumRows, std::int32_t NumColumns,
               com::Variant& DefaultTableBehavior, com::Variant& AutoFitBehavior) const;

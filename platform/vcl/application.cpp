@@ -17,6 +17,15 @@ QString titleFromFileName(const QString& fileName) {
     return name.left(firstLength) + name.mid(firstLength).toLower();
 }
 
+std::string errorBoxText(std::string_view message) {
+    std::string text(message);
+    // In UTF-8 the last byte is ASCII exactly when the last character is, and
+    // every other character sorts after "." as its bytes do.
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        text += '.';
+    return text;
+}
+
 namespace {
 // The forms ask for "MS Sans Serif"; an installed sans-serif family stands
 // in for it at the same pixel height.
@@ -36,14 +45,6 @@ Application* Application::current() {
     return dynamic_cast<Application*>(QCoreApplication::instance());
 }
 
-void Application::setMessageRule(MessageRule rule) {
-    messageRule_ = std::move(rule);
-}
-
-std::string Application::boxText(std::string_view message) const {
-    return messageRule_ ? messageRule_(message) : std::string(message);
-}
-
 void Application::runHandler(const std::function<void()>& handler) {
     struct Depth {
         int& count;
@@ -58,7 +59,7 @@ void Application::runHandler(const std::function<void()>& handler) {
 }
 
 void Application::showException(const std::exception& error) {
-    QMessageBox box(QMessageBox::Critical, title_, QString::fromStdString(boxText(error.what())),
+    QMessageBox box(QMessageBox::Critical, title_, QString::fromStdString(errorBoxText(error.what())),
                     QMessageBox::Ok, activeWindow());
     box.exec();
 }

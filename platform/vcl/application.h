@@ -12,6 +12,10 @@ namespace vcl {
 // name cut at its first ".", every character after the first in lower case.
 QString titleFromFileName(const QString& fileName);
 
+// The text the error box shows for an error's message (UTF-8): a "." is
+// appended when the message's last character sorts after ".".
+std::string errorBoxText(std::string_view message);
+
 // The application object: the title, and the default error handler that
 // shows an error which leaves an event handler, after which the program goes
 // on. Every handler wired through events.h runs inside runHandler.
@@ -19,9 +23,6 @@ class Application : public QApplication {
     Q_OBJECT
 
 public:
-    // Turns an error's text into the text of the error box.
-    using MessageRule = std::function<std::string(std::string_view message)>;
-
     Application(int& argc, char** argv);
 
     // The application object of this process, or null when the process
@@ -30,22 +31,17 @@ public:
 
     const QString& title() const { return title_; }
 
-    // The rule the error box applies to a message; by default the message
-    // is shown as it is.
-    void setMessageRule(MessageRule rule);
-    std::string boxText(std::string_view message) const;
-
     // Runs an event handler; an error that leaves it is shown in the error
     // box, and the handler's caller goes on.
     void runHandler(const std::function<void()>& handler);
     bool isRunningHandler() const { return handlerDepth_ > 0; }
 
-    // One critical message box with OK, titled with the title.
+    // One critical message box with OK, titled with the title, showing the
+    // error's errorBoxText.
     void showException(const std::exception& error);
 
 private:
     QString title_;
-    MessageRule messageRule_;
     int handlerDepth_ = 0;
 };
 

@@ -1,9 +1,10 @@
 #include "scenarios/excel/grid_from_excel.h"
 
 #include "automation/value_text.h"
+#include "excel/application.h"
+#include "excel/worksheet.h"
+#include "oleserver/omitted_argument.h"
 #include "platform/com/text.h"
-#include "platform/oleserver/omitted_argument.h"
-#include "scenarios/excel/excel_interface.h"
 #include "word/program_folder.h"
 
 namespace scenarios {
@@ -12,7 +13,7 @@ void Button15Click(oleserver::ExcelApplication& XLApp, vcl::StringGrid& StringGr
     const com::Variant& EmptyParam = oleserver::omittedArgument;
     // Application-level calls go through the component's interface, fetched
     // for each call as the component hands it out.
-    auto Excel = [&XLApp] { return xl::application(XLApp); };
+    auto Excel = [&XLApp] { return excel::application(XLApp); };
 
     // 1.
     const std::u16string fileName = com::utf16(word::ProgramFolder() + "xl.xls");
@@ -22,11 +23,11 @@ void Button15Click(oleserver::ExcelApplication& XLApp, vcl::StringGrid& StringGr
     Excel().Workbooks().Open(fileName, EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam,
                              EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam, EmptyParam, 0);
     // 4.
-    const xl::Workbook workbook = Excel().Workbooks().Item(com::Variant(1));
+    const excel::Workbook workbook = Excel().Workbooks().Item(com::Variant(1));
     // 5.
-    const xl::Worksheet sheet = xl::asWorksheet(workbook.Worksheets().Item(com::Variant(1)));
+    const excel::Worksheet sheet = excel::asWorksheet(workbook.Worksheets().Item(com::Variant(1)));
     // 6.
-    const xl::Range lastCell =
+    const excel::Range lastCell =
         sheet.Cells().SpecialCells(typelib::excel::constants::xlCellTypeLastCell, EmptyParam);
     lastCell.Activate();
     // 7.

@@ -1,6 +1,6 @@
 #include "scenarios/word/document_statistics.h"
 
-#include "platform/oleserver/omitted_argument.h"
+#include "oleserver/omitted_argument.h"
 #include "platform/typelib/word_library.h"
 #include "word/application.h"
 #include "word/open_sample_document.h"

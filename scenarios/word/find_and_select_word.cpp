@@ -1,6 +1,6 @@
 #include "scenarios/word/find_and_select_word.h"
 
-#include "platform/oleserver/omitted_argument.h"
+#include "oleserver/omitted_argument.h"
 #include "word/application.h"
 #include "word/open_sample_document.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "oleserver/word_application.h"
+#include "oleserver/word_document.h"
 #include "platform/com/variant.h"
-#include "platform/oleserver/word_application.h"
-#include "platform/oleserver/word_document.h"
 
 namespace scenarios {
 

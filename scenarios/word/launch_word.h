@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/oleserver/word_application.h"
+#include "oleserver/word_application.h"
 
 namespace scenarios {
 

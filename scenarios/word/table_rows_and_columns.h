@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/oleserver/word_application.h"
-#include "platform/oleserver/word_document.h"
+#include "oleserver/word_application.h"
+#include "oleserver/word_document.h"
 #include "platform/vcl/button.h"
 
 namespace scenarios {

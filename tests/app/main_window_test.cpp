@@ -1,5 +1,4 @@
 #include "app/wdof.h"
-#include "automation/error_box_message.h"
 #include "platform/vcl/events.h"
 #include "test_application.h"
 #include "tests/support/window_watch.h"
@@ -161,49 +160,6 @@ TEST_F(MainWindow, FreesItselfWhenClosed) {
     window->show();
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(testsupport::waitFor([&] { return window.isNull(); }));
-}
-
-// The error box as the program configures it: the application takes the
-// message rule of the automation helpers.
-class Failing : public vcl::Form {
-public:
-    Failing() : vcl::Form(100, 40, "Failing") {
-        button = new vcl::Button(this, "Button1", {0, 0, 100, 20}, "Fail");
-        vcl::onClick(button, this, &Failing::ButtonClick);
-    }
-    void ButtonClick(QObject*) { throw std::runtime_error(message); }
-    vcl::Button* button;
-    std::string message;
-};
-
-TEST(ErrorBoxRule, AppendsAFullStopWhenTheLastCharacterSortsAfterIt) {
-    application().setMessageRule(automation::errorBoxMessage);
-    struct Case {
-        const char* message;
-        const char* shown;
-    };
-    const Case cases[] = {
-        {"Interface not supported", "Interface not supported."},
-        {"Invalid class string", "Invalid class string."},
-        {"Words: 3", "Words: 3."},
-        {"Done.", "Done."},
-        {"Count (3)", "Count (3)"},
-        {"Stop!", "Stop!"},
-        {"Nothing-", "Nothing-"},
-    };
-    Failing form;
-    form.show();
-    for (const Case& row : cases) {
-        SCOPED_TRACE(row.message);
-        form.message = row.message;
-        testing_support::ErrorBoxWatch seen;
-        form.button->click();
-        ASSERT_TRUE(seen.shown);
-        EXPECT_EQ(seen.text.toStdString(), row.shown);
-        EXPECT_EQ(seen.title, application().title());
-        EXPECT_TRUE(seen.critical);
-    }
-    application().setMessageRule(nullptr);
 }
 
 } // namespace

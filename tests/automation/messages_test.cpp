@@ -1,5 +1,4 @@
 #include "automation/error.h"
-#include "automation/error_box_message.h"
 
 #include <gtest/gtest.h>
 
@@ -30,23 +29,6 @@ TEST(FailureMessage, DescriptionTrimmedElseSystemTextElseCode) {
     for (const auto& row : cases) {
         SCOPED_TRACE(row.label);
         EXPECT_EQ(failureMessage(row.code, row.description), row.message);
-    }
-}
-
-TEST(ErrorBoxMessage, FullStopAppendedAfterCharactersSortingAfterIt) {
-    struct Case {
-        std::string message;
-        std::string shown;
-    };
-    const Case cases[] = {
-        {"Error", "Error."},   {"Error.", "Error."},           {"Error!", "Error!"}, // '!' sorts before '.'
-        {"Done -", "Done -"},                                                        // '-' sorts before '.'
-        {"In C:/", "In C:/."},                                                       // '/' sorts after '.'
-        {"Code 1", "Code 1."}, {"(see above)", "(see above)"}, {"Текст", "Текст."},  {"", ""},
-    };
-    for (const auto& row : cases) {
-        SCOPED_TRACE(row.message);
-        EXPECT_EQ(errorBoxMessage(row.message), row.shown);
     }
 }
 

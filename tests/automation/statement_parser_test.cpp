@@ -4,23 +4,23 @@
 
 #include <gtest/gtest.h>
 
-using client::parseStatement;
+using tools::parseStatement;
 
 namespace {
 
 // The statement written back in one canonical form, to compare with what
 // a test writes down: members joined by ".", arguments in parentheses,
 // literals as describe() writes them, chains in brackets.
-std::string written(const client::Chain& chain);
+std::string written(const tools::Chain& chain);
 
-std::string written(const client::Expression& expression) {
+std::string written(const tools::Expression& expression) {
     std::string out = expression.name.empty() ? "" : expression.name + ":=";
     if (!expression.chain.empty())
         return out + "[" + written(expression.chain) + "]";
     return out + testing_support::describe(expression.literal);
 }
 
-std::string written(const client::Chain& chain) {
+std::string written(const tools::Chain& chain) {
     std::string out;
     for (const auto& member : chain) {
         if (!out.empty())
@@ -36,7 +36,7 @@ std::string written(const client::Chain& chain) {
     return out;
 }
 
-std::string written(const client::Statement& statement) {
+std::string written(const tools::Statement& statement) {
     std::string out = written(statement.target);
     if (statement.assigned)
         out += " = " + written(*statement.assigned);

@@ -23,7 +23,7 @@ struct Model {
     com::ComPtr<RecordingObject> documents = com::makeObject<RecordingObject>();
     com::ComPtr<RecordingObject> selection = com::makeObject<RecordingObject>();
     com::ComPtr<RecordingObject> range = com::makeObject<RecordingObject>();
-    client::StatementRunner runner{objectValue(application)};
+    tools::StatementRunner runner{objectValue(application)};
 
     Model() {
         for (auto* object : {&application, &documents, &selection})
@@ -51,7 +51,7 @@ struct Model {
                     std::string* errors = nullptr) {
         std::ostringstream out, error;
         std::vector<std::string> texts(statements);
-        EXPECT_EQ(client::runStatements(runner, texts, out, error, '.'), expectedExit);
+        EXPECT_EQ(tools::runStatements(runner, texts, out, error, '.'), expectedExit);
         if (errors)
             *errors = error.str();
         return out.str();
@@ -163,9 +163,9 @@ TEST(ResultText, PrintedForms) {
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.label);
-        EXPECT_EQ(client::resultText(item.value, '.'), item.text);
+        EXPECT_EQ(tools::resultText(item.value, '.'), item.text);
     }
-    EXPECT_EQ(client::resultText(com::Variant(2.5), ','), "2,5\n");
+    EXPECT_EQ(tools::resultText(com::Variant(2.5), ','), "2,5\n");
 }
 
 } // namespace

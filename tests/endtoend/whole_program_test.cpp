@@ -6,7 +6,6 @@
 
 #include "app/wdof.h"
 #include "automation/call_by_name.h"
-#include "automation/error_box_message.h"
 #include "platform/com/apartment.h"
 #include "platform/com/coercion.h"
 #include "platform/com/running_object_table.h"
@@ -70,8 +69,6 @@ class WholeProgramTest : public ::testing::Test {
 protected:
     WholeProgramTest() : previousFolder_(fs::current_path()) {
         vcl::installMessagePump();
-        if (auto* application = vcl::Application::current())
-            application->setMessageRule(automation::errorBoxMessage);
         apartment_ = com::succeeded(com::CoInitialize());
 
         for (const char* server : {QUENLOW_WORD_PROGRAM, QUENLOW_EXCEL_PROGRAM}) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/oleserver/excel_application.h"
+#include "oleserver/excel_application.h"
 #include "platform/vcl/form.h"
 #include "platform/vcl/string_grid.h"
 #include "recording_excel.h"

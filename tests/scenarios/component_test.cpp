@@ -1,9 +1,9 @@
 // The server components on their own: connecting, event subscriptions and
 // their refusals, letting go, binding by ConnectTo.
 
+#include "oleserver/excel_application.h"
 #include "platform/com/activation.h"
 #include "platform/com/class_factory.h"
-#include "platform/oleserver/excel_application.h"
 #include "platform/typelib/excel_library.h"
 #include "scenario_fixture.h"
 #include "word/program_folder.h"

@@ -7,7 +7,6 @@
 #include "app/wdof.h"
 #include "automation/call_by_name.h"
 #include "automation/error.h"
-#include "automation/error_box_message.h"
 #include "platform/com/apartment.h"
 #include "platform/com/coercion.h"
 #include "platform/com/running_object_table.h"
@@ -65,8 +64,6 @@ class EndToEndTest : public ::testing::Test {
 protected:
     EndToEndTest() : previousFolder_(std::filesystem::current_path()) {
         vcl::installMessagePump();
-        if (auto* application = vcl::Application::current())
-            application->setMessageRule(automation::errorBoxMessage);
         apartment_ = com::succeeded(com::CoInitialize());
 
         QProcess registration;

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -55,12 +56,24 @@ public:
     bool succeeded = false;
 };
 
-class ErrorBox : public ::testing::Test {
-protected:
-    void TearDown() override { application().setMessageRule(nullptr); }
-};
+TEST(ErrorBoxText, FullStopAppendedAfterCharactersSortingAfterIt) {
+    struct Case {
+        std::string message;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"Error", "Error."},   {"Error.", "Error."},           {"Error!", "Error!"}, // '!' sorts before '.'
+        {"Done -", "Done -"},                                                        // '-' sorts before '.'
+        {"In C:/", "In C:/."},                                                       // '/' sorts after '.'
+        {"Code 1", "Code 1."}, {"(see above)", "(see above)"}, {"Текст", "Текст."},  {"", ""},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.message);
+        EXPECT_EQ(vcl::errorBoxText(row.message), row.shown);
+    }
+}
 
-TEST_F(ErrorBox, ShowsTheMessageOfAFailingClickTitledWithTheTitleAndTheWindowGoesOn) {
+TEST(ErrorBox, ShowsTheMessageOfAFailingClickTitledWithTheTitleAndTheWindowGoesOn) {
     FailingForm form;
     form.show();
     testing_support::ErrorBoxWatch seen;
@@ -81,28 +94,42 @@ TEST_F(ErrorBox, ShowsTheMessageOfAFailingClickTitledWithTheTitleAndTheWindowGoe
     EXPECT_EQ(form.senders[0], form.button);
 }
 
-TEST_F(ErrorBox, ShowsWhatTheInstalledRuleMakesOfTheMessage) {
-    application().setMessageRule([](std::string_view message) { return "[" + std::string(message) + "]"; });
+TEST(ErrorBox, AppendsAFullStopWhenTheLastCharacterSortsAfterIt) {
+    struct Case {
+        const char* message;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Interface not supported", "Interface not supported."},
+        {"Invalid class string", "Invalid class string."},
+        {"Words: 3", "Words: 3."},
+        {"Done.", "Done."},
+        {"Count (3)", "Count (3)"},
+        {"Stop!", "Stop!"},
+        {"Nothing-", "Nothing-"},
+    };
     FailingForm form;
-    form.failures = 2;
-    form.message = "Interface not supported";
+    form.failures = static_cast<int>(std::size(cases));
     form.show();
-    for (int click = 0; click < 2; ++click) {
-        SCOPED_TRACE(click);
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.message);
+        form.message = row.message;
         testing_support::ErrorBoxWatch seen;
         form.button->click();
         ASSERT_TRUE(seen.shown);
-        EXPECT_EQ(seen.text, QStringLiteral("[Interface not supported]"));
+        EXPECT_EQ(seen.text.toStdString(), row.shown);
+        EXPECT_EQ(seen.title, application().title());
+        EXPECT_TRUE(seen.critical);
     }
 }
 
-TEST_F(ErrorBox, KeepsUtf8Text) {
+TEST(ErrorBox, KeepsUtf8Text) {
     FailingForm form;
     form.message = "Текст: не найден";
     testing_support::ErrorBoxWatch seen;
     form.button->click();
     ASSERT_TRUE(seen.shown);
-    EXPECT_EQ(seen.text, QString::fromUtf8("Текст: не найден"));
+    EXPECT_EQ(seen.text, QString::fromUtf8("Текст: не найден."));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "platform/oleserver/omitted_argument.h"
+#include "oleserver/omitted_argument.h"
 
 namespace oleserver {
 

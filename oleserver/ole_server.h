@@ -1,9 +1,9 @@
 #pragma once
 
+#include "oleserver/event_sink.h"
 #include "platform/com/connection_point.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/guid.h"
-#include "platform/oleserver/event_sink.h"
 
 #include <cstdint>
 

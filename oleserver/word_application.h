@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/oleserver/ole_server.h"
+#include "oleserver/ole_server.h"
 #include "platform/typelib/word_library.h"
 
 namespace oleserver {

@@ -1,4 +1,4 @@
-#include "platform/oleserver/event_sink.h"
+#include "oleserver/event_sink.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/oleserver/ole_server.h"
+#include "oleserver/ole_server.h"
 
 #include "automation/error.h"
 #include "platform/com/activation.h"
