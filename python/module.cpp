@@ -51,6 +51,10 @@ Attributes
     len(obj), iter  Count, then Item(1) .. Item(Count).
     help(), dir()   the members of the object's interface in the Word and
                     Excel object libraries, with parameter names.
+    call(obj, "M", a, K=b)
+                    calls M as a method whatever the libraries say: for
+                    objects whose interface they do not describe, on which
+                    obj.M reads M at once.
 
 Values
     None <-> empty, bool, int (32-bit where it fits, else a double), float,

@@ -171,6 +171,17 @@ void defineAutomationObject(py::module_& module) {
                         other.cast<RemoteObject&>().identity() == self->identity();
              })
         .def("__hash__", [](const Object& self) { return std::hash<const void*>()(self->identity()); });
+
+    module.def(
+        "call",
+        [](const Object& self, const std::string& name, py::args positional, py::kwargs named) {
+            CallArguments arguments(positional, named);
+            return callByName(*self, name, automation::CallKind::Call, arguments);
+        },
+        py::arg("object"), py::arg("name"),
+        "Calls the member `name` of `object` as a method with the arguments given (positional, then named), "
+        "whatever the object libraries say of it: for objects whose interface the libraries do not "
+        "describe.");
 }
 
 } // namespace python
