@@ -7,6 +7,8 @@
 #   <prefix>/lib/quenlow/registry/   one .class file per server class, written
 #                                by each installed server's --regserver, with
 #                                paths relative to that folder
+#   <prefix>/lib/quenlow/python/ the quenlow Python module (PYTHONPATH names
+#                                it; it finds the registry beside it)
 #   <prefix>/bin/                links to the programs
 #   <prefix>/share/applications/quenlow.desktop   started in lib/quenlow/
 #   <prefix>/share/pixmaps/quenlow.xpm
@@ -53,6 +55,10 @@ foreach(server ${quenlow_servers})
       message(STATUS \"Registered: ${server} in \${folder}/registry\")")
   endif()
 endforeach()
+
+if(TARGET quenlow_python)
+  install(TARGETS quenlow_python LIBRARY DESTINATION ${QUENLOW_INSTALL_FOLDER}/python)
+endif()
 
 if(TARGET quenlow)
   # The picture buttons read "AtExpl.jpg" from the working folder: the entry
