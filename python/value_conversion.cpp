@@ -146,8 +146,12 @@ com::Variant toVariant(py::handle value) {
         return com::Variant(PyFloat_AsDouble(value.ptr()));
     if (PyUnicode_Check(value.ptr()))
         return com::Variant(com::utf16(value.cast<std::string>()));
-    if (py::isinstance<RemoteObject>(value))
-        return value.cast<RemoteObject&>().value();
+    if (py::isinstance<RemoteObject>(value)) {
+        // Only its own thread may hand an object on to a server.
+        RemoteObject& object = value.cast<RemoteObject&>();
+        object.checkThread();
+        return object.value();
+    }
     if (py::isinstance<ErrorValue>(value))
         return com::Variant::fromError(value.cast<ErrorValue&>().code);
     const PythonTypes& python = types();

@@ -26,7 +26,8 @@ struct ErrorValue {
 // automation object itself; ErrorValue an error value; a tuple or list of
 // tuples or lists a two-dimensional array of rows, any other tuple or list a
 // one-dimensional array, both with lower bound 1. Anything else raises
-// TypeError; numbers out of range raise OverflowError.
+// TypeError; numbers out of range raise OverflowError; an object of another
+// thread raises AutomationError with the wrong-thread status.
 com::Variant toVariant(py::handle value);
 
 // Automation value to Python, the other way round; objects it holds are

@@ -39,6 +39,16 @@ def test_an_object_used_from_another_thread_fails_with_the_wrong_thread_status(s
     assert server.Name == "Quenlow"  # still usable on its own thread
 
 
+def test_an_object_of_another_thread_is_no_argument(server):
+    def work():
+        quenlow.CoInitialize()
+        own = quenlow.DispatchEx("Quenlow.TestServer")
+        return quenlow.call(own, "Echo", server)
+
+    error = in_thread(work).get("error")
+    assert isinstance(error, quenlow.AutomationError) and error.hresult == quenlow.RPC_E_WRONG_THREAD
+
+
 def test_an_object_dropped_on_another_thread_is_released_by_its_own(server):
     held = [server.Child]
     assert server.LiveObjects == 2
