@@ -7,6 +7,8 @@
 #   <prefix>/lib/quenlow/registry/   one .class file per server class, written
 #                                by each installed server's --regserver, with
 #                                paths relative to that folder
+#   <prefix>/lib/quenlow/python/ the quenlow Python module (PYTHONPATH names
+#                                it; it finds the registry beside it)
 #   <prefix>/bin/                links to the programs
 #   <prefix>/share/applications/quenlow.desktop   started in lib/quenlow/
 #   <prefix>/share/pixmaps/quenlow.xpm
@@ -49,6 +51,11 @@ foreach(server ${quenlow_servers})
     endif()
     message(STATUS \"Registered: ${server} in \${folder}/registry\")")
 endforeach()
+
+# The Python module is left out of sanitizer builds.
+if(TARGET quenlow_python)
+  install(TARGETS quenlow_python LIBRARY DESTINATION ${QUENLOW_INSTALL_FOLDER}/python)
+endif()
 
 # The picture buttons read "AtExpl.jpg" from the working folder: the entry
 # starts the installed program in its own folder, where the picture is.

@@ -8,6 +8,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libxcb1-dev libjpeg62-turbo-dev libgsf-1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    python3-dev pybind11-dev python3-pytest xclip
     xvfb xauth fonts-liberation
     python3 clang-format
 )

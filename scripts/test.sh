@@ -30,8 +30,28 @@ run_tests() {
     rm -rf "$runtime"
 }
 
+run_python_tests() {
+    local folder="$QUENLOW_ROOT/build/release"
+    local log="$QUENLOW_LOGS/python-tests.log"
+    step "Running the Python tests of the release build under Xvfb; log in build/logs/python-tests.log"
+    local runtime
+    runtime="$(mktemp -d /tmp/quenlow-test-runtime.XXXXXX)"
+    chmod 700 "$runtime"
+    if ! XDG_RUNTIME_DIR="$runtime" PYTHONPATH="$folder/python" QUENLOW_BUILD="$folder" \
+        xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+        /usr/bin/python3 -m pytest -q -p no:cacheprovider "$QUENLOW_ROOT/tests/python" >"$log" 2>&1; then
+        rm -rf "$runtime"
+        tail -n 60 "$log" >&2
+        fail "The Python tests failed (see the output above)."
+    fi
+    rm -rf "$runtime"
+    # pytest's closing summary line.
+    tail -n 1 "$log"
+}
+
 configure_and_build release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_tests release
+run_python_tests
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:suppressions=$QUENLOW_ROOT/scripts/asan.supp"
 export LSAN_OPTIONS="suppressions=$QUENLOW_ROOT/scripts/lsan.supp:print_suppressions=0"
