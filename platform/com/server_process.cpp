@@ -21,6 +21,7 @@
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -179,7 +180,12 @@ private:
         sigset_t all, previous;
         sigfillset(&all);
         ::pthread_sigmask(SIG_SETMASK, &all, &previous);
-        std::thread([this] { run(); }).detach();
+        try {
+            std::thread([this] { run(); }).detach();
+        } catch (const std::system_error&) {
+            // Without a thread a server is reaped only when this process
+            // kills it or waits for it.
+        }
         ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     }
 
@@ -192,7 +198,7 @@ private:
         for (;;) {
             std::vector<pollfd> entries{{wake_.get(), POLLIN, 0}};
             std::vector<int> pids;
-            bool unwatched = false;
+            bool unwatched = !wake_;
             {
                 std::lock_guard lock(mutex_);
                 for (const auto& [pid, server] : servers_) {

@@ -8,8 +8,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -28,8 +30,24 @@ void RemoteFixture::SetUp() {
     ASSERT_EQ(com::registerLocalServer(TEST_PROGID, TEST_CLSID, QUENLOW_TEST_SERVER), com::S_OK);
 }
 
+namespace {
+// A server that ended may have been reaped by the runtime already, and its
+// pid given to someone else's process since.
+bool isChildOfOurs(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::size_t close = text.rfind(')');
+    char state = 0;
+    int parent = 0;
+    return close != std::string::npos &&
+           std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == ::getpid();
+}
+} // namespace
+
 void RemoteFixture::TearDown() {
     for (int pid : servers_) {
+        if (!isChildOfOurs(pid))
+            continue;
         ::kill(pid, SIGKILL);
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
