@@ -157,6 +157,10 @@ int limitLeaving(const std::set<int>& open, int free) {
 }
 
 TEST_F(RunningObjectTableTest, AServerOutOfDescriptorsWaitsForThemWithoutSpinning) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers check an object's type through a pipe of their own, which a server "
+                    "at its descriptor limit cannot open: the check fails and ends the server";
+#endif
     int pid = startRunningServer();
     ASSERT_GT(pid, 0);
     std::filesystem::path entry;
