@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <dirent.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -30,8 +31,7 @@ int zombieChildren() {
     while (dirent* entry = processes ? ::readdir(processes) : nullptr) {
         if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0])))
             continue;
-        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        std::string text = processStatus(std::atoi(entry->d_name));
         std::size_t close = text.rfind(')');
         if (close == std::string::npos)
             continue;
@@ -48,8 +48,7 @@ int zombieChildren() {
 
 // True while `pid` is a child of this process that has ended unreaped.
 bool isZombieChild(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::string text = processStatus(pid);
     std::size_t close = text.rfind(')');
     char state = 0;
     int parent = 0;

@@ -30,23 +30,28 @@ void RemoteFixture::SetUp() {
     ASSERT_EQ(com::registerLocalServer(TEST_PROGID, TEST_CLSID, QUENLOW_TEST_SERVER), com::S_OK);
 }
 
-namespace {
-// A server that ended may have been reaped by the runtime already, and its
-// pid given to someone else's process since.
-bool isChildOfOurs(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+std::string processStatus(int pid) {
+    com::UniqueFd file(::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC));
+    char text[1024];
+    ssize_t count = file ? ::read(file.get(), text, sizeof text) : -1;
+    return count > 0 ? std::string(text, static_cast<std::size_t>(count)) : std::string();
+}
+
+int parentOf(int pid) {
+    std::string text = processStatus(pid);
     std::size_t close = text.rfind(')');
     char state = 0;
     int parent = 0;
-    return close != std::string::npos &&
-           std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == ::getpid();
+    if (close == std::string::npos || std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) != 2)
+        return 0;
+    return parent;
 }
-} // namespace
 
 void RemoteFixture::TearDown() {
     for (int pid : servers_) {
-        if (!isChildOfOurs(pid))
+        // A server that ended may have been reaped by the runtime already,
+        // and its pid given to someone else's process since.
+        if (parentOf(pid) != ::getpid())
             continue;
         ::kill(pid, SIGKILL);
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {

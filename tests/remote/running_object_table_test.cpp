@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
@@ -123,9 +122,8 @@ TEST_F(RunningObjectTableTest, AServerThatDoesNotAnswerIsPassedOver) {
 
 // The processor time a process has used so far, user and system.
 std::chrono::milliseconds processorTime(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string text = processStatus(pid);
+    std::istringstream fields(text.substr(std::min(text.size(), text.rfind(')') + 2)));
     std::string field;
     long long user = 0, system = 0;
     for (int index = 3; fields >> field; ++index) {
