@@ -3,19 +3,25 @@
 #include "automation/error.h"
 #include "platform/com/activation.h"
 #include "platform/com/dispatch.h"
+#include "platform/com/error_info.h"
 #include "platform/com/registry.h"
 #include "platform/com/running_object_table.h"
 
 namespace automation {
 
 namespace {
+// The runtime says why a creation or look-up failed (a runtime folder of
+// the wrong owner, a server it will not run) in the error information.
 void check(com::HRESULT status) {
+    std::optional<com::ErrorInfo> info = com::GetErrorInfo();
     if (com::failed(status))
-        raiseFailure(status, {});
+        raiseFailure(status, info ? std::u16string_view(info->description) : std::u16string_view());
 }
 
 com::Guid classOf(std::u16string_view progId) {
     com::Guid classId;
+    // What an earlier failure left must not be taken for this one's.
+    com::SetErrorInfo(std::nullopt);
     check(com::CLSIDFromProgID(progId, &classId));
     return classId;
 }

@@ -19,6 +19,8 @@ HRESULT activateLocalServer(const Guid& clsid, const Guid& iid, void** object) {
     auto executable = localServerOf(clsid);
     if (!executable)
         return REGDB_E_CLASSNOTREG;
+    if (HRESULT hr = checkLocalServer(*executable); failed(hr))
+        return hr;
     remote::StartedServer started;
     if (HRESULT hr = remote::startServer(*executable, &started); failed(hr))
         return hr;
@@ -44,7 +46,6 @@ HRESULT activateLocalServer(const Guid& clsid, const Guid& iid, void** object) {
         remote::reapServer(started.pid);
         return CO_E_SERVER_EXEC_FAILURE;
     }
-    endpoint.reapWhenEnded(started.pid);
 
     auto& answer = std::get<wire::ObjectReply>(reply);
     ComPtr<IClassFactory> factory;

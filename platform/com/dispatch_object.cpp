@@ -13,12 +13,19 @@ Arguments::Arguments(const InterfaceInfo& info, const MemberInfo& member, std::u
     byIndex_.assign(member.parameterCount(), nullptr);
     for (std::size_t i = 0; i < named; ++i) {
         DispId id = params.namedIds[i];
+        // One parameter named twice is one value too many, as a positional
+        // argument that a named one repeats is below.
         if (id == DISPID_PROPERTYPUT && isPut()) {
+            if (putValue_)
+                fail(DISP_E_BADPARAMCOUNT, "was given the value to set twice");
             putValue_ = &params.args[i];
             continue;
         }
         if (id < 0 || static_cast<std::size_t>(id) >= byIndex_.size())
             fail(DISP_E_PARAMNOTFOUND, "has no parameter number " + std::to_string(id));
+        if (byIndex_[static_cast<std::size_t>(id)])
+            fail(DISP_E_BADPARAMCOUNT,
+                 "was given " + parameterLabel(static_cast<std::size_t>(id)) + " twice");
         byIndex_[static_cast<std::size_t>(id)] = &params.args[i];
     }
     std::size_t positional = params.args.size() - named;

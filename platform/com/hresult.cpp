@@ -1,5 +1,7 @@
 #include "platform/com/hresult.h"
 
+#include <cerrno>
+
 namespace com {
 
 namespace {
@@ -52,6 +54,11 @@ constexpr MessageEntry messages[] = {
     {ERROR_FILE_NOT_FOUND_HR, "The system cannot find the file specified"},
     {ERROR_PATH_NOT_FOUND_HR, "The system cannot find the path specified"},
     {ERROR_BAD_EXE_FORMAT_HR, "The file is not a valid application"},
+    {ERROR_ALREADY_EXISTS_HR, "Cannot create a file when that file already exists"},
+    {ERROR_HANDLE_DISK_FULL_HR, "No space left on device"},
+    {ERROR_DISK_FULL_HR, "No space left on device"},
+    {ERROR_DISK_QUOTA_EXCEEDED_HR, "Disk quota exceeded"},
+    {ERROR_TOO_MANY_OPEN_FILES_HR, "Too many open files"},
 };
 } // namespace
 
@@ -60,6 +67,36 @@ std::string_view systemMessage(HRESULT hr) {
         if (entry.code == hr)
             return entry.text;
     return {};
+}
+
+HRESULT hresultFromErrno(int error) {
+    switch (error) {
+    case 0:
+        return S_OK;
+    case ENOENT:
+        return ERROR_FILE_NOT_FOUND_HR;
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND_HR;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return E_ACCESSDENIED;
+    case EEXIST:
+        return ERROR_ALREADY_EXISTS_HR;
+    case ENOSPC:
+        return ERROR_DISK_FULL_HR;
+    case EDQUOT:
+        return ERROR_DISK_QUOTA_EXCEEDED_HR;
+    case EMFILE:
+    case ENFILE:
+        return ERROR_TOO_MANY_OPEN_FILES_HR;
+    case ENOMEM:
+        return E_OUTOFMEMORY;
+    case EINVAL:
+        return E_INVALIDARG;
+    default:
+        return E_FAIL;
+    }
 }
 
 } // namespace com

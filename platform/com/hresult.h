@@ -59,9 +59,19 @@ inline constexpr HRESULT RPC_S_SERVER_UNAVAILABLE = hresultFromWin32(1722);
 inline constexpr HRESULT ERROR_FILE_NOT_FOUND_HR = hresultFromWin32(2);
 inline constexpr HRESULT ERROR_PATH_NOT_FOUND_HR = hresultFromWin32(3);
 inline constexpr HRESULT ERROR_BAD_EXE_FORMAT_HR = hresultFromWin32(193);
+inline constexpr HRESULT ERROR_ALREADY_EXISTS_HR = hresultFromWin32(183);
+inline constexpr HRESULT ERROR_HANDLE_DISK_FULL_HR = hresultFromWin32(39);
+inline constexpr HRESULT ERROR_DISK_FULL_HR = hresultFromWin32(112);
+inline constexpr HRESULT ERROR_DISK_QUOTA_EXCEEDED_HR = hresultFromWin32(1295);
+inline constexpr HRESULT ERROR_TOO_MANY_OPEN_FILES_HR = hresultFromWin32(4);
 
 // The system's message text for a status code, without a final full stop;
 // empty for a code the system has no text for.
 std::string_view systemMessage(HRESULT hr);
+
+// The status code for a failed system call's errno, so that the reason
+// (a full disk, a missing folder) reaches the user with its own text;
+// E_FAIL for an errno with no code of its own.
+HRESULT hresultFromErrno(int error);
 
 } // namespace com

@@ -1,17 +1,22 @@
 #include "platform/com/registry.h"
 
+#include "platform/com/error_info.h"
 #include "platform/com/text.h"
+#include "platform/com/unique_fd.h"
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <fcntl.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
 namespace com {
 
 namespace {
+
+constexpr Guid registrySource = guid("{5B0C8E22-3D47-4F6A-9B12-7E4D2C9A1F30}");
 
 struct Registration {
     Guid clsid;
@@ -32,10 +37,38 @@ std::string fileNameOf(const Guid& clsid) {
     return text.substr(1, text.size() - 2) + ".class";
 }
 
-std::optional<Registration> readRegistration(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in)
+// A registration is a small regular file. Anything else named so (a FIFO,
+// a device, a folder) is skipped without blocking on it.
+std::optional<std::string> readSmallRegularFile(const std::filesystem::path& file) {
+    constexpr std::size_t largestRegistration = 64 * 1024;
+    UniqueFd handle(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!handle)
         return std::nullopt;
+    struct stat status {};
+    if (::fstat(handle.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::size_t>(status.st_size) > largestRegistration)
+        return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        ssize_t count = ::read(handle.get(), buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return std::nullopt;
+        if (count == 0)
+            return text;
+        text.append(buffer, static_cast<std::size_t>(count));
+        if (text.size() > largestRegistration)
+            return std::nullopt;
+    }
+}
+
+std::optional<Registration> readRegistration(const std::filesystem::path& file) {
+    auto text = readSmallRegularFile(file);
+    if (!text)
+        return std::nullopt;
+    std::istringstream in(*text);
     Registration registration;
     bool hasClsid = false;
     std::string line;
@@ -71,14 +104,35 @@ std::optional<Registration> registrationOf(const Guid& clsid) {
     return registration;
 }
 
+// A missing piece of the registry's path is a missing folder, not file.
+HRESULT statusOf(int error) {
+    return error == ENOENT ? ERROR_PATH_NOT_FOUND_HR : hresultFromErrno(error);
+}
+
 HRESULT statusOf(const std::error_code& error) {
     if (!error)
         return S_OK;
-    if (error.value() == EACCES || error.value() == EPERM || error.value() == EROFS)
-        return E_ACCESSDENIED;
-    if (error.value() == ENOENT)
-        return ERROR_PATH_NOT_FOUND_HR;
-    return E_FAIL;
+    return error.category() == std::generic_category() || error.category() == std::system_category()
+               ? statusOf(error.value())
+               : E_FAIL;
+}
+
+HRESULT writeWhole(const std::filesystem::path& path, const std::string& text) {
+    UniqueFd handle(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
+    if (!handle)
+        return statusOf(errno);
+    std::size_t written = 0;
+    while (written < text.size()) {
+        ssize_t count = ::write(handle.get(), text.data() + written, text.size() - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return statusOf(errno);
+        written += static_cast<std::size_t>(count);
+    }
+    if (::fsync(handle.get()) != 0)
+        return statusOf(errno);
+    return ::close(handle.release()) == 0 ? S_OK : statusOf(errno);
 }
 
 // Written beside its final name and renamed over it, so that a reader
@@ -99,16 +153,9 @@ HRESULT writeRegistration(const Registration& registration) {
     std::filesystem::path final = folder / fileNameOf(registration.clsid);
     std::filesystem::path temporary = final;
     temporary += "." + std::to_string(::getpid()) + ".new";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        if (!out)
-            return E_ACCESSDENIED;
-        out << text.str();
-        out.close();
-        if (!out) {
-            std::filesystem::remove(temporary, error);
-            return E_FAIL;
-        }
+    if (HRESULT hr = writeWhole(temporary, text.str()); failed(hr)) {
+        std::filesystem::remove(temporary, error);
+        return hr;
     }
     std::filesystem::rename(temporary, final, error);
     if (error) {
@@ -171,6 +218,25 @@ std::optional<std::filesystem::path> localServerOf(const Guid& clsid) {
     if (path.is_relative())
         path = registryFolder() / path;
     return path.lexically_normal();
+}
+
+HRESULT checkLocalServer(const std::filesystem::path& executable) {
+    struct stat status {};
+    if (::stat(executable.c_str(), &status) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? ERROR_FILE_NOT_FOUND_HR : hresultFromErrno(errno);
+    std::string problem;
+    if (status.st_uid != ::geteuid() && status.st_uid != 0)
+        problem = "belongs to user " + std::to_string(status.st_uid);
+    else if (status.st_mode & (S_IWGRP | S_IWOTH))
+        problem = std::string("may be changed by ") + (status.st_mode & S_IWOTH ? "anyone" : "its group");
+    if (problem.empty())
+        return S_OK;
+    SetErrorInfo(ErrorInfo{registrySource, u"Quenlow.Com",
+                           utf16("The server " + executable.string() + " registered in " +
+                                 registryFolder().string() + " is not started: it " + problem +
+                                 "; only programs of your own or the system's that no one else may "
+                                 "change are run")});
+    return E_ACCESSDENIED;
 }
 
 std::vector<std::u16string> progIdsOf(const Guid& clsid) {

@@ -34,6 +34,13 @@ HRESULT CLSIDFromProgID(std::u16string_view progId, Guid* clsid);
 // class; nullopt when the class is not registered or has no local server.
 std::optional<std::filesystem::path> localServerOf(const Guid& clsid);
 
+// Whether the registered executable may be started for this user: S_OK
+// for a file of the user's own or root's that neither its group nor others
+// may write; E_ACCESSDENIED, with the reason in the thread's error
+// information, for anything else; ERROR_FILE_NOT_FOUND_HR when it is
+// missing.
+HRESULT checkLocalServer(const std::filesystem::path& executable);
+
 // The programmatic identifiers registered for a class, as written.
 std::vector<std::u16string> progIdsOf(const Guid& clsid);
 

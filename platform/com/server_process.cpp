@@ -4,13 +4,27 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <poll.h>
+#include <pthread.h>
+#include <set>
 #include <spawn.h>
+#include <string>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -44,6 +58,180 @@ UniqueFd awayFromActivationDescriptor(UniqueFd descriptor) {
         return descriptor;
     return UniqueFd(::fcntl(descriptor.get(), F_DUPFD_CLOEXEC, ACTIVATION_DESCRIPTOR + 1));
 }
+
+void waitFor(int pid) {
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+struct ProcessEntry {
+    int pid = 0;
+    int parent = 0;
+    int group = 0;
+    int session = 0;
+};
+
+std::vector<ProcessEntry> processes() {
+    std::vector<ProcessEntry> found;
+    DIR* folder = ::opendir("/proc");
+    if (!folder)
+        return found;
+    while (dirent* entry = ::readdir(folder)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+            continue;
+        std::string path = std::string("/proc/") + entry->d_name + "/stat";
+        UniqueFd handle(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!handle)
+            continue;
+        char text[1024];
+        ssize_t count = ::read(handle.get(), text, sizeof text - 1);
+        if (count <= 0)
+            continue;
+        text[count] = '\0';
+        // The command name in parentheses may hold anything, ')' too.
+        const char* close = std::strrchr(text, ')');
+        ProcessEntry process;
+        char state = 0;
+        if (close && std::sscanf(close + 1, " %c %d %d %d", &state, &process.parent, &process.group,
+                                 &process.session) == 4) {
+            process.pid = std::atoi(entry->d_name);
+            found.push_back(process);
+        }
+    }
+    ::closedir(folder);
+    return found;
+}
+
+// Ends a server and everything it started: the processes of its session
+// and process group, and every process descended from it, a child that
+// made a session of its own too. All are stopped first, so that none can
+// fork out of reach while the tree is walked, then killed.
+void endProcessTree(int pid) {
+    std::set<int> stopped{pid};
+    ::kill(pid, SIGSTOP);
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const ProcessEntry& process : processes()) {
+            bool belongs = process.session == pid || process.group == pid || stopped.count(process.parent);
+            if (belongs && process.pid != ::getpid() && stopped.insert(process.pid).second) {
+                ::kill(process.pid, SIGSTOP);
+                grew = true;
+            }
+        }
+    }
+    ::kill(-pid, SIGKILL);
+    for (int member : stopped)
+        ::kill(member, SIGKILL);
+}
+
+// Reaps the servers this process started as soon as they end, on a thread
+// of its own so that it happens while the process waits on nothing (a
+// client idle in its event loop). It waits for those pids alone, each
+// through its pidfd, so that the application's other children keep their
+// exit status for whoever started them.
+class ServerReaper {
+public:
+    // The process's reaper; a child forked from a process with one gets
+    // its own, as the thread does not cross the fork.
+    static ServerReaper& instance() {
+        static std::mutex making;
+        static ServerReaper* reaper = nullptr;
+        std::lock_guard lock(making);
+        if (!reaper || reaper->owner_ != ::getpid())
+            reaper = new ServerReaper(); // lives as long as the process
+        return *reaper;
+    }
+
+    void add(int pid) {
+        std::lock_guard lock(mutex_);
+        servers_[pid] = Server{UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))), false};
+        wake();
+    }
+
+    // Takes a server out of the reaper's hands; false when it has been
+    // reaped already (or was never one of ours). The caller then reaps it.
+    bool claim(int pid) {
+        std::lock_guard lock(mutex_);
+        auto found = servers_.find(pid);
+        if (found == servers_.end() || found->second.claimed)
+            return false;
+        found->second.claimed = true;
+        wake();
+        return true;
+    }
+
+    // A descriptor that becomes readable when the server ends.
+    UniqueFd handleOf(int pid) {
+        std::lock_guard lock(mutex_);
+        auto found = servers_.find(pid);
+        if (found == servers_.end() || found->second.claimed || !found->second.handle)
+            return UniqueFd();
+        return UniqueFd(::fcntl(found->second.handle.get(), F_DUPFD_CLOEXEC, 0));
+    }
+
+private:
+    struct Server {
+        UniqueFd handle; // pidfd; without one the server is looked at each second
+        bool claimed = false;
+    };
+
+    ServerReaper() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), owner_(::getpid()) {
+        // Signals meant for the process go to its own threads, not this one.
+        sigset_t all, previous;
+        sigfillset(&all);
+        ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+        try {
+            std::thread([this] { run(); }).detach();
+        } catch (const std::system_error&) {
+            // Without a thread a server is reaped only when this process
+            // kills it or waits for it.
+        }
+        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    }
+
+    void wake() {
+        std::uint64_t one = 1;
+        [[maybe_unused]] auto written = ::write(wake_.get(), &one, sizeof one);
+    }
+
+    void run() {
+        for (;;) {
+            std::vector<pollfd> entries{{wake_.get(), POLLIN, 0}};
+            std::vector<int> pids;
+            bool unwatched = !wake_;
+            {
+                std::lock_guard lock(mutex_);
+                for (const auto& [pid, server] : servers_) {
+                    if (server.claimed)
+                        continue;
+                    if (!server.handle)
+                        unwatched = true;
+                    entries.push_back({server.handle.get(), POLLIN, 0});
+                    pids.push_back(pid);
+                }
+            }
+            if (::poll(entries.data(), entries.size(), unwatched ? 1000 : -1) < 0 && errno != EINTR)
+                return;
+            std::lock_guard lock(mutex_);
+            std::uint64_t count = 0;
+            [[maybe_unused]] auto read = ::read(wake_.get(), &count, sizeof count);
+            for (std::size_t i = 0; i < pids.size(); ++i) {
+                auto found = servers_.find(pids[i]);
+                if (found == servers_.end() || found->second.claimed)
+                    continue;
+                if ((entries[i + 1].revents || !found->second.handle) &&
+                    ::waitpid(pids[i], nullptr, WNOHANG) != 0)
+                    servers_.erase(found);
+            }
+            std::erase_if(servers_, [](const auto& entry) { return entry.second.claimed; });
+        }
+    }
+
+    std::mutex mutex_;
+    std::map<int, Server> servers_;
+    UniqueFd wake_;
+    int owner_;
+};
 
 } // namespace
 
@@ -81,27 +269,33 @@ HRESULT startServer(const std::filesystem::path& executable, StartedServer* star
     posix_spawnattr_destroy(&attributes);
     if (error != 0)
         return statusOfSpawn(error);
+    ServerReaper::instance().add(pid);
     started->pid = pid;
     started->socket = std::move(ours);
     return S_OK;
 }
 
 void killServer(int pid) {
-    ::kill(-pid, SIGKILL);
-    ::kill(pid, SIGKILL);
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    ServerReaper& reaper = ServerReaper::instance();
+    if (!reaper.claim(pid))
+        return;
+    endProcessTree(pid);
+    waitFor(pid);
 }
 
 void reapServer(int pid) {
-    UniqueFd handle(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-    if (handle) {
+    ServerReaper& reaper = ServerReaper::instance();
+    if (UniqueFd handle = reaper.handleOf(pid)) {
         pollfd entry{handle.get(), POLLIN, 0};
         while (::poll(&entry, 1, 1000) < 0 && errno == EINTR) {
         }
     }
-    if (::waitpid(pid, nullptr, WNOHANG) == 0)
-        killServer(pid);
+    if (!reaper.claim(pid))
+        return;
+    if (::waitpid(pid, nullptr, WNOHANG) != 0)
+        return;
+    endProcessTree(pid);
+    waitFor(pid);
 }
 
 } // namespace com::remote

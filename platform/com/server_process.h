@@ -15,15 +15,18 @@ struct StartedServer {
 // Starts `executable -Embedding` in a session of its own, with one end of a
 // new socket pair on ACTIVATION_DESCRIPTOR and nothing else inherited but
 // the standard streams. ERROR_FILE_NOT_FOUND_HR, E_ACCESSDENIED or
-// ERROR_BAD_EXE_FORMAT_HR when it cannot run.
+// ERROR_BAD_EXE_FORMAT_HR when it cannot run. The server is reaped as soon
+// as it ends, whether or not this process is busy then; only the servers
+// started here are waited for, never another child of the process.
 HRESULT startServer(const std::filesystem::path& executable, StartedServer* started);
 
-// Kills a server this process started (and its session's processes) and
-// reaps it.
+// Kills a server this process started, with its session's processes and
+// every process descended from it, and reaps it. Nothing is signalled once
+// the server has been reaped (its pid may be another's by then).
 void killServer(int pid);
 
-// Reaps a server that is ending by itself, waiting at most about a second
-// before it kills it.
+// Waits at most about a second for a server this process started to end
+// by itself, then kills it as killServer does.
 void reapServer(int pid);
 
 } // namespace com::remote

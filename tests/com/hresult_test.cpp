@@ -1,5 +1,7 @@
 #include "platform/com/hresult.h"
 
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,6 +38,8 @@ TEST(Hresult, StandardCodesHaveTheirValuesAndTexts) {
         {com::RPC_S_SERVER_UNAVAILABLE, 0x800706BA, "The RPC server is unavailable"},
         {com::RPC_E_SERVERFAULT, 0x80010105, "The server threw an exception"},
         {com::CLIPBRD_E_CANT_OPEN, 0x800401D0, "OpenClipboard Failed"},
+        {com::ERROR_DISK_FULL_HR, 0x80070070, "No space left on device"},
+        {com::ERROR_HANDLE_DISK_FULL_HR, 0x80070027, "No space left on device"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.text);
@@ -47,6 +51,24 @@ TEST(Hresult, StandardCodesHaveTheirValuesAndTexts) {
 TEST(Hresult, UnknownCodesHaveNoText) {
     EXPECT_TRUE(com::systemMessage(com::hresult(0x80041234)).empty());
     EXPECT_TRUE(com::systemMessage(com::hresult(0x800A1436)).empty());
+}
+
+TEST(Hresult, AFailedSystemCallKeepsItsReason) {
+    struct Case {
+        int error;
+        com::HRESULT code;
+    };
+    const Case cases[] = {
+        {ENOSPC, com::ERROR_DISK_FULL_HR},      {EDQUOT, com::ERROR_DISK_QUOTA_EXCEEDED_HR},
+        {ENOENT, com::ERROR_FILE_NOT_FOUND_HR}, {EACCES, com::E_ACCESSDENIED},
+        {EROFS, com::E_ACCESSDENIED},           {EMFILE, com::ERROR_TOO_MANY_OPEN_FILES_HR},
+        {ENOMEM, com::E_OUTOFMEMORY},           {EIO, com::E_FAIL},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(std::strerror(row.error));
+        EXPECT_EQ(com::hresultFromErrno(row.error), row.code);
+        EXPECT_FALSE(com::systemMessage(com::hresultFromErrno(row.error)).empty());
+    }
 }
 
 TEST(Hresult, SuccessAndFailure) {

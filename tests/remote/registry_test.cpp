@@ -1,11 +1,22 @@
 #include "platform/com/activation.h"
+#include "platform/com/error_info.h"
 #include "platform/com/registry.h"
+#include "platform/com/running_object_table.h"
 #include "platform/com/runtime_folder.h"
+#include "platform/com/text.h"
 #include "tests/remote/remote_fixture.h"
 #include "tests/remote/test_model.h"
 
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quenlow::testserver {
 namespace {
@@ -73,6 +84,51 @@ TEST_F(RegistryTest, AFileThatIsNotARegistrationIsSkipped) {
     EXPECT_EQ(com::CLSIDFromProgID(TEST_PROGID, &found), com::S_OK);
 }
 
+TEST_F(RegistryTest, AFifoNamedAsARegistrationIsSkippedWithoutWaitingOnIt) {
+    // The test class's own file is a FIFO now, and another sits beside it.
+    std::filesystem::path own = registry_ / "4B1F7C2E-9A3D-4E65-B8C1-2D7F0A9E6B31.class";
+    std::filesystem::remove(own);
+    ASSERT_EQ(::mkfifo(own.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((registry_ / "other.class").c_str(), 0600), 0);
+    ASSERT_EQ(com::registerProgId(u"Other.Thing", OTHER_CLSID), com::S_OK);
+
+    auto lookUps = std::async(std::launch::async, [] {
+        com::Guid found;
+        bool foundOther = com::CLSIDFromProgID(u"Other.Thing", &found) == com::S_OK && found == OTHER_CLSID;
+        return foundOther && !com::localServerOf(TEST_CLSID).has_value() &&
+               com::progIdsOf(TEST_CLSID).empty();
+    });
+    if (lookUps.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // Lets the readers blocked on the FIFOs go before failing.
+        while (lookUps.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+            for (const char* name : {"4B1F7C2E-9A3D-4E65-B8C1-2D7F0A9E6B31.class", "other.class"})
+                ::close(::open((registry_ / name).c_str(), O_WRONLY | O_NONBLOCK));
+        FAIL() << "a look-up waits on a FIFO in the registry";
+    }
+    EXPECT_TRUE(lookUps.get());
+}
+
+TEST_F(RegistryTest, AFullDiskIsSaidSo) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a small file system to fill";
+    std::filesystem::path small = folder_ / "small";
+    std::filesystem::create_directory(small);
+    if (::mount("quenlow-test", small.c_str(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << "cannot mount a file system here: " << std::strerror(errno);
+    {
+        std::ofstream filler(small / "filler");
+        std::string block(4096, 'x');
+        while (filler << block && filler.flush()) {
+        }
+    }
+    ::setenv("QUENLOW_COM_REGISTRY", small.c_str(), 1);
+    com::HRESULT hr = com::registerProgId(u"Other.Thing", OTHER_CLSID);
+    ::umount2(small.c_str(), MNT_DETACH);
+    EXPECT_EQ(hr, com::ERROR_DISK_FULL_HR);
+    EXPECT_EQ(static_cast<std::uint32_t>(hr), 0x80070070u);
+    EXPECT_EQ(com::systemMessage(hr), "No space left on device");
+}
+
 TEST_F(RegistryTest, AServerRegistersItselfFromItsCommandLine) {
     ASSERT_EQ(com::unregisterClass(TEST_CLSID), com::S_OK);
     std::string command = std::string(QUENLOW_TEST_SERVER) + " --regserver";
@@ -137,17 +193,41 @@ TEST_F(RuntimeFolderTest, WithoutARuntimeDirectoryUsesOneInTmpNamedForTheUser) {
     EXPECT_EQ(folder, std::filesystem::path("/tmp/quenlow-com-" + std::to_string(::geteuid())));
 }
 
-TEST_F(RuntimeFolderTest, RefusesAFolderOthersCanEnterOrThatIsNotAFolder) {
+// The refusal the thread's error information holds, or "" without one.
+std::string refusalText() {
+    auto info = com::GetErrorInfo();
+    return info ? com::utf8(info->description) : std::string();
+}
+
+TEST_F(RuntimeFolderTest, RefusesAFolderOthersCanEnterOrThatIsNotAFolderAndSaysWhy) {
+    const std::string path = (runtime_ / "quenlow-com").string();
+    const std::string owner = "user " + std::to_string(::geteuid());
+    const std::string remedy = "remove it or set XDG_RUNTIME_DIR to a folder of your own";
     std::filesystem::path folder;
     std::filesystem::create_directory(runtime_ / "quenlow-com");
     std::filesystem::permissions(runtime_ / "quenlow-com", std::filesystem::perms::all);
     EXPECT_EQ(com::runtimeFolder(&folder), com::E_ACCESSDENIED);
+    std::string text = refusalText();
+    EXPECT_EQ(text.rfind("The runtime folder " + path + " belongs to " + owner, 0), 0u) << text;
+    EXPECT_NE(text.find("has mode 0777; it must be yours with mode 0700: " + remedy), std::string::npos)
+        << text;
     std::filesystem::remove(runtime_ / "quenlow-com");
 
     std::filesystem::create_directory(folder_ / "elsewhere");
     std::filesystem::permissions(folder_ / "elsewhere", std::filesystem::perms::owner_all);
     std::filesystem::create_directory_symlink(folder_ / "elsewhere", runtime_ / "quenlow-com");
     EXPECT_EQ(com::runtimeFolder(&folder), com::E_ACCESSDENIED);
+    text = refusalText();
+    EXPECT_NE(text.find(path + " is a symbolic link"), std::string::npos) << text;
+    EXPECT_NE(text.find(remedy), std::string::npos) << text;
+    std::filesystem::remove(runtime_ / "quenlow-com");
+
+    ::setenv("XDG_RUNTIME_DIR", (folder_ / "missing").c_str(), 1);
+    EXPECT_EQ(com::runtimeFolder(&folder), com::ERROR_PATH_NOT_FOUND_HR);
+    text = refusalText();
+    EXPECT_NE(text.find((folder_ / "missing" / "quenlow-com").string() + " cannot be made"),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(RuntimeFolderTest, RefusesAFolderAnotherUserOwns) {
@@ -157,7 +237,12 @@ TEST_F(RuntimeFolderTest, RefusesAFolderAnotherUserOwns) {
     std::filesystem::permissions(runtime_ / "quenlow-com", std::filesystem::perms::owner_all);
     ASSERT_EQ(::chown((runtime_ / "quenlow-com").c_str(), 65534, 65534), 0);
     std::filesystem::path folder;
-    EXPECT_EQ(com::runtimeFolder(&folder), com::E_ACCESSDENIED);
+    // What a client that looks for a running object reads.
+    com::ComPtr<com::IUnknown> running;
+    EXPECT_EQ(com::GetActiveObject(TEST_CLSID, running.put()), com::E_ACCESSDENIED);
+    std::string text = refusalText();
+    EXPECT_NE(text.find("belongs to user 65534"), std::string::npos) << text;
+    EXPECT_NE(text.find("and has mode 0700; it must be yours"), std::string::npos) << text;
 }
 
 } // namespace

@@ -8,8 +8,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -28,8 +30,29 @@ void RemoteFixture::SetUp() {
     ASSERT_EQ(com::registerLocalServer(TEST_PROGID, TEST_CLSID, QUENLOW_TEST_SERVER), com::S_OK);
 }
 
+std::string processStatus(int pid) {
+    com::UniqueFd file(::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC));
+    char text[1024];
+    ssize_t count = file ? ::read(file.get(), text, sizeof text) : -1;
+    return count > 0 ? std::string(text, static_cast<std::size_t>(count)) : std::string();
+}
+
+int parentOf(int pid) {
+    std::string text = processStatus(pid);
+    std::size_t close = text.rfind(')');
+    char state = 0;
+    int parent = 0;
+    if (close == std::string::npos || std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) != 2)
+        return 0;
+    return parent;
+}
+
 void RemoteFixture::TearDown() {
     for (int pid : servers_) {
+        // A server that ended may have been reaped by the runtime already,
+        // and its pid given to someone else's process since.
+        if (parentOf(pid) != ::getpid())
+            continue;
         ::kill(pid, SIGKILL);
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }

@@ -35,6 +35,12 @@ protected:
     std::vector<int> servers_;
 };
 
+// The line /proc/<pid>/stat holds, or "" once the process is gone (it may
+// go while it is read).
+std::string processStatus(int pid);
+// The parent of a process, read from processStatus; 0 when it is gone.
+int parentOf(int pid);
+
 // Calls `member` with arguments in the order a caller writes them.
 com::HRESULT invoke(com::IDispatch* object, com::DispId member, std::uint16_t flags,
                     std::vector<com::Variant> arguments, com::Variant* result = nullptr,

@@ -5,10 +5,15 @@
 #include "tests/remote/remote_fixture.h"
 #include "tests/remote/test_model.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <set>
+#include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace quenlow::testserver {
@@ -113,6 +118,79 @@ TEST_F(RunningObjectTableTest, AServerThatDoesNotAnswerIsPassedOver) {
     com::setActivationTimeout(std::chrono::milliseconds(200));
     EXPECT_EQ(runningPid(), pid);
     com::setActivationTimeout(std::chrono::seconds(30));
+}
+
+// The processor time a process has used so far, user and system.
+std::chrono::milliseconds processorTime(int pid) {
+    std::string text = processStatus(pid);
+    std::istringstream fields(text.substr(std::min(text.size(), text.rfind(')') + 2)));
+    std::string field;
+    long long user = 0, system = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14)
+            user = std::stoll(field);
+        if (index == 15) {
+            system = std::stoll(field);
+            break;
+        }
+    }
+    return std::chrono::milliseconds((user + system) * 1000 / ::sysconf(_SC_CLK_TCK));
+}
+
+std::set<int> openDescriptors(int pid) {
+    std::set<int> open;
+    std::error_code error;
+    for (auto entry = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error);
+         !error && entry != std::filesystem::directory_iterator(); entry.increment(error))
+        open.insert(std::stoi(entry->path().filename().string()));
+    return open;
+}
+
+// The descriptor limit that leaves `free` descriptors to be opened.
+int limitLeaving(const std::set<int>& open, int free) {
+    int limit = 0;
+    for (; free > 0; ++limit)
+        free -= open.count(limit) == 0;
+    return limit;
+}
+
+TEST_F(RunningObjectTableTest, AServerOutOfDescriptorsWaitsForThemWithoutSpinning) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers check an object's type through a pipe of their own, which a server "
+                    "at its descriptor limit cannot open: the check fails and ends the server";
+#endif
+    int pid = startRunningServer();
+    ASSERT_GT(pid, 0);
+    std::filesystem::path entry;
+    for (const auto& found : std::filesystem::directory_iterator(runtime_ / "quenlow-com"))
+        entry = found.path();
+    // Room for two more connections; the clients after them wait in the queue.
+    const int room = limitLeaving(openDescriptors(pid), 2);
+    rlimit limit{};
+    ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, nullptr, &limit), 0);
+    limit.rlim_cur = static_cast<rlim_t>(room);
+    ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &limit, nullptr), 0);
+    std::vector<com::UniqueFd> clients;
+    for (int i = 0; i < 6; ++i) {
+        com::UniqueFd client;
+        ASSERT_EQ(com::remote::connectTo(entry, &client), com::S_OK);
+        clients.push_back(std::move(client));
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (limitLeaving(openDescriptors(pid), 1) < room && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(limitLeaving(openDescriptors(pid), 1), room)
+        << "the server did not take the connections it had room for";
+
+    auto before = processorTime(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LT(processorTime(pid) - before, std::chrono::milliseconds(150))
+        << "the server spins while it has no descriptor for a waiting client";
+
+    clients.clear();
+    auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(runningPid(), pid);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
 }
 
 TEST_F(RunningObjectTableTest, AFolderOthersMayEnterIsRefused) {
