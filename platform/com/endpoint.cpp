@@ -6,43 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <sys/epoll.h>
-#include <sys/syscall.h>
 #include <sys/timerfd.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 
 namespace com::remote {
-
-// A started server, reaped as soon as it ends.
-class Endpoint::ChildWatch final : public Watch {
-public:
-    ChildWatch(Endpoint& endpoint, int pid) : endpoint_(endpoint), pid_(pid) {
-        pidfd_.reset(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-        if (pidfd_)
-            key_ = endpoint_.watch(pidfd_.get(), EPOLLIN, this);
-    }
-    ~ChildWatch() {
-        if (pidfd_)
-            endpoint_.unwatch(key_, pidfd_.get());
-    }
-    void onReady(std::uint32_t) override { tryReap(); }
-    bool tryReap() {
-        if (!ended_)
-            ended_ = ::waitpid(pid_, nullptr, WNOHANG) != 0;
-        return ended_;
-    }
-    bool ended() const { return ended_; }
-
-private:
-    Endpoint& endpoint_;
-    int pid_;
-    UniqueFd pidfd_;
-    std::uint64_t key_ = 0;
-    bool ended_ = false;
-};
 
 Timer::Timer(std::chrono::milliseconds after)
     : timer_(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {
@@ -78,9 +47,6 @@ Endpoint::~Endpoint() {
     for (auto& connection : connections)
         connection->close(RPC_E_DISCONNECTED);
     connections.clear();
-    for (auto& child : children_)
-        child->tryReap();
-    children_.clear();
 }
 
 std::uint64_t Endpoint::watch(int descriptor, std::uint32_t events, Watch* watch) {
@@ -117,7 +83,6 @@ void Endpoint::serveReady(int timeoutMilliseconds) {
         if (found != watches_.end())
             found->second->onReady(events[i].events);
     }
-    reapEnded();
     tellLastClientGone();
 }
 
@@ -160,9 +125,6 @@ void Endpoint::removeConnection(Connection* connection) {
         return;
     std::shared_ptr<Connection> removed = std::move(*found);
     connections_.erase(found);
-    if (removed->peerPid() > 0)
-        for (auto& child : children_)
-            child->tryReap();
     // Told from serveReady once this turn is done, not from inside the
     // closing connection: the callback may well end the server.
     if (removed->role() == Role::Server && --clients_ == 0 && !closing_)
@@ -205,18 +167,6 @@ Listener* Endpoint::registration(std::uint32_t cookie) const {
 void Endpoint::removeAllRegistrations() {
     auto removed = std::move(registrations_);
     registrations_.clear();
-}
-
-void Endpoint::reapWhenEnded(int pid) {
-    auto child = std::make_unique<ChildWatch>(*this, pid);
-    if (!child->tryReap())
-        children_.push_back(std::move(child));
-}
-
-void Endpoint::reapEnded() {
-    if (children_.empty())
-        return;
-    std::erase_if(children_, [](const auto& child) { return child->ended(); });
 }
 
 } // namespace com::remote

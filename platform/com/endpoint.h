@@ -84,13 +84,8 @@ public:
     Listener* registration(std::uint32_t cookie) const;
     void removeAllRegistrations();
 
-    // Reaps a server this thread started once it ends.
-    void reapWhenEnded(int pid);
-
 private:
-    class ChildWatch;
     void waitFor(const std::function<bool()>& done, Connection* preferred);
-    void reapEnded();
     void tellLastClientGone();
 
     UniqueFd epoll_;
@@ -102,7 +97,6 @@ private:
     std::function<void()> lastClientGone_;
     bool lastClientGonePending_ = false;
     std::map<std::uint32_t, std::unique_ptr<Listener>> registrations_;
-    std::vector<std::unique_ptr<ChildWatch>> children_;
     bool closing_ = false;
 };
 
