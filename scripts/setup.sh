@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-liberation
     python3 clang-format
+    python3-xlrd libreoffice-calc-nogui
 )
 
 missing=()
