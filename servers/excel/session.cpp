@@ -116,6 +116,7 @@ void Session::saveWorkbook(Workbook& workbook, const std::filesystem::path& file
     if (!writer_)
         throw ExcelError("Cannot save '" + file.string() + "': this Excel writes no files");
     writer_(workbook, file);
+    workbook.acceptLosses();
 }
 
 void Session::setSheetsInNewWorkbook(int count) {

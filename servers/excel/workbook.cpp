@@ -86,6 +86,12 @@ std::vector<std::string> Workbook::whatSavingLoses() const {
     return lost;
 }
 
+void Workbook::acceptLosses() {
+    notKept_.clear();
+    for (const auto& sheet : sheets_)
+        sheet->dropFormulasWrittenAsValues();
+}
+
 void Workbook::close() {
     for (const auto& sheet : sheets_)
         sheet->workbook_ = nullptr;

@@ -69,6 +69,8 @@ public:
     void addNotKept(std::string what);
     // notKept(), and formulas that saving now writes as their values.
     std::vector<std::string> whatSavingLoses() const;
+    // Saved without them: what was lost is no longer there to lose.
+    void acceptLosses();
 
 private:
     std::u16string name_;

@@ -174,6 +174,15 @@ std::size_t Worksheet::formulasWrittenAsValues() const {
     return count;
 }
 
+void Worksheet::dropFormulasWrittenAsValues() {
+    std::vector<std::uint32_t> dropped;
+    for (const auto& [key, formula] : formulas_)
+        if (!canWriteFormula({static_cast<int>(key >> 8), static_cast<int>(key & 0xFF) + 1}))
+            dropped.push_back(key);
+    for (std::uint32_t key : dropped)
+        formulas_.erase(key);
+}
+
 std::optional<CellArea> Worksheet::usedArea() const {
     if (firstRow_ == 0)
         return std::nullopt;

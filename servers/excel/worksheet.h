@@ -103,6 +103,7 @@ public:
     bool canWriteFormula(CellPosition position) const;
     // The kept formulas that cannot be written back and go as values.
     std::size_t formulasWrittenAsValues() const;
+    void dropFormulasWrittenAsValues();
 
     // xlTop, xlCenter, xlBottom, xlJustify or xlDistributed.
     int verticalAlignment(CellPosition position) const;
