@@ -11,6 +11,7 @@ packages=(
     python3-dev pybind11-dev python3-pytest xclip
     xvfb xauth fonts-liberation
     python3 clang-format
+    python3-xlrd libreoffice-calc-nogui
 )
 
 missing=()

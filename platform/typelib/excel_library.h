@@ -103,6 +103,10 @@ inline constexpr com::MemberInfo workbookMembers[] = {
     {"Saved", 9, Get | Put},
     {"Date1904", 10, Get},
     {"ReadOnly", 11, Get},
+    {"Save", 12, Method},
+    {"SaveAs", 13, Method,
+     "Filename,FileFormat,Password,WriteResPassword,ReadOnlyRecommended,CreateBackup,AccessMode,"
+     "ConflictResolution,AddToMru,TextCodepage,TextVisualLayout,Local"},
 };
 inline constexpr com::InterfaceInfo workbook{
     library, "_Workbook", com::guid("{5E0A1C02-7B3D-4C52-9E1A-3A0D51F2B202}"), workbookMembers};

@@ -48,6 +48,24 @@ inline constexpr std::uint16_t window2 = 0x023E;
 inline constexpr std::uint16_t rk = 0x027E;
 inline constexpr std::uint16_t style = 0x0293;
 inline constexpr std::uint16_t beginOfFile = 0x0809;
+inline constexpr std::uint16_t note = 0x001C;
+inline constexpr std::uint16_t externSheet = 0x0017;
+inline constexpr std::uint16_t name = 0x0018;
+inline constexpr std::uint16_t externName = 0x0023;
+inline constexpr std::uint16_t object = 0x005D;
+inline constexpr std::uint16_t palette = 0x0092;
+inline constexpr std::uint16_t mergedCells = 0x00E5;
+inline constexpr std::uint16_t supportingBook = 0x01AE;
+inline constexpr std::uint16_t conditionalFormat = 0x01B0;
+inline constexpr std::uint16_t dataValidation = 0x01B2;
+inline constexpr std::uint16_t hyperlink = 0x01B8;
+inline constexpr std::uint16_t array = 0x0221;
+inline constexpr std::uint16_t table = 0x0236;
+inline constexpr std::uint16_t numberFormat = 0x041E;
+inline constexpr std::uint16_t sharedFormula = 0x04BC;
+inline constexpr std::uint16_t formatChecksum = 0x087C;
+inline constexpr std::uint16_t extendedFormatExtension = 0x087D;
+inline constexpr std::uint16_t styleExtension = 0x0892;
 } // namespace record
 
 struct Record {

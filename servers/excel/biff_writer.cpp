@@ -184,6 +184,29 @@ void writeFormats(StreamWriter& stream) {
     stream.record(record::style, RecordData().u16(0x8000).u8(0).u8(0xFF));
 }
 
+void writeKept(StreamWriter& stream, const std::vector<KeptRecord>& records) {
+    for (const KeptRecord& kept : records)
+        stream.record(kept.type, kept.data);
+}
+
+// The cell format a cell is written with: its own where the workbook's
+// table is written back and has it, else the one every cell has.
+std::uint16_t cellFormatOf(const Workbook* workbook, std::uint16_t format) {
+    if (workbook && workbook->keepsFormats() && format < workbook->kept().numberFormats.size())
+        return format;
+    return defaultCellFormat;
+}
+
+// A kept formula as it was read, in the cell's format of today.
+void writeFormula(StreamWriter& stream, const KeptFormula& formula, std::uint16_t format) {
+    std::vector<std::uint8_t> first = formula.records.front().data;
+    first[4] = static_cast<std::uint8_t>(format);
+    first[5] = static_cast<std::uint8_t>(format >> 8);
+    stream.record(record::formula, first);
+    for (std::size_t i = 1; i < formula.records.size(); ++i)
+        stream.record(formula.records[i].type, formula.records[i].data);
+}
+
 void writeSheet(StreamWriter& stream, const Worksheet& sheet, bool active, SharedStringsWriter& strings) {
     stream.record(record::beginOfFile, beginning(0x0010));
     CellArea used = sheet.usedArea().value_or(CellArea{1, 1, 0, 0});
@@ -202,11 +225,16 @@ void writeSheet(StreamWriter& stream, const Worksheet& sheet, bool active, Share
         info.u16(width).u16(0x0F).u16(0).u16(0);
         stream.record(record::columnInfo, info);
     }
-    sheet.forEachCell(CellArea::wholeSheet(), [&](CellPosition position, const Cell&) {
+    sheet.forEachCell(CellArea::wholeSheet(), [&](CellPosition position, const Cell& cell) {
+        const std::uint16_t format = cellFormatOf(sheet.workbook(), cell.format);
+        if (sheet.canWriteFormula(position)) {
+            writeFormula(stream, *sheet.keptFormula(position), format);
+            return;
+        }
         RecordData data;
         data.u16(static_cast<std::uint16_t>(position.row - 1))
             .u16(static_cast<std::uint16_t>(position.column - 1));
-        data.u16(0x0F);
+        data.u16(format);
         const CellValue value = sheet.value(position);
         switch (value.kind()) {
         case CellValue::Kind::Empty:
@@ -272,7 +300,10 @@ std::vector<std::uint8_t> writeWorkbookStream(const Workbook& workbook) {
     stream.record(record::window1, window);
     stream.record(record::dateMode, RecordData().u16(workbook.date1904() ? 1 : 0));
     stream.record(record::codePage, RecordData().u16(1200)); // UTF-16
-    writeFormats(stream);
+    if (workbook.keepsFormats())
+        writeKept(stream, workbook.kept().formats);
+    else
+        writeFormats(stream);
     std::vector<std::size_t> positionFields;
     for (std::size_t i = 0; i < workbook.sheetCount(); ++i) {
         positionFields.push_back(stream.size() + 4);
@@ -280,6 +311,7 @@ std::vector<std::uint8_t> writeWorkbookStream(const Workbook& workbook) {
         entry.u32(0).u8(0).u8(0).string(workbook.sheet(i)->name(), 1);
         stream.record(record::boundSheet, entry);
     }
+    writeKept(stream, workbook.kept().references);
     strings.write(stream);
     stream.record(record::endOfFile, std::span<const std::uint8_t>());
     std::size_t globalsEnd = stream.size();

@@ -112,6 +112,13 @@ void Session::closeWorkbook(Workbook& workbook) {
         activate(*workbooks_.back());
 }
 
+void Session::saveWorkbook(Workbook& workbook, const std::filesystem::path& file) {
+    if (!writer_)
+        throw ExcelError("Cannot save '" + file.string() + "': this Excel writes no files");
+    writer_(workbook, file);
+    workbook.acceptLosses();
+}
+
 void Session::setSheetsInNewWorkbook(int count) {
     if (count < 1 || count > 255)
         throw ExcelError("The number of sheets in a new workbook must lie between 1 and 255");

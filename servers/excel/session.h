@@ -3,6 +3,7 @@
 #include "servers/excel/workbook.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,13 @@ public:
     std::shared_ptr<Workbook> openWorkbook(const std::filesystem::path& file, bool readOnly);
     void closeWorkbook(Workbook& workbook);
 
+    // Writes a workbook into a file and makes the workbook that file; the
+    // program gives it, as it owns how files are written.
+    using WorkbookWriter = std::function<void(Workbook&, const std::filesystem::path&)>;
+    void setWorkbookWriter(WorkbookWriter writer) { writer_ = std::move(writer); }
+    // Throws ExcelError when the file cannot be written or there is no writer.
+    void saveWorkbook(Workbook& workbook, const std::filesystem::path& file);
+
     int sheetsInNewWorkbook() const { return sheetsInNewWorkbook_; }
     // 1 to 255; throws ExcelError otherwise.
     void setSheetsInNewWorkbook(int count);
@@ -79,6 +87,7 @@ private:
     template <class Call> void notify(Call call);
 
     TextWidth measure_;
+    WorkbookWriter writer_;
     std::vector<std::shared_ptr<Workbook>> workbooks_;
     Workbook* active_ = nullptr;
     int sheetsInNewWorkbook_ = 3;

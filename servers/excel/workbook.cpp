@@ -1,7 +1,9 @@
 #include "servers/excel/workbook.h"
 
 #include "platform/com/text.h"
+#include "servers/excel/number_format.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace excelserver {
@@ -61,6 +63,33 @@ void Workbook::setActiveSheet(std::size_t index) {
     if (index >= sheets_.size())
         throw std::out_of_range("no sheet at that index");
     activeSheet_ = index;
+}
+
+std::u16string_view Workbook::numberFormat(std::uint16_t cellFormat) const {
+    if (cellFormat < kept_.numberFormats.size())
+        return kept_.numberFormats[cellFormat];
+    return builtInNumberFormat(0);
+}
+
+void Workbook::addNotKept(std::string what) {
+    if (std::find(notKept_.begin(), notKept_.end(), what) == notKept_.end())
+        notKept_.push_back(std::move(what));
+}
+
+std::vector<std::string> Workbook::whatSavingLoses() const {
+    std::vector<std::string> lost = notKept_;
+    for (const auto& sheet : sheets_)
+        if (sheet->formulasWrittenAsValues() > 0) {
+            lost.push_back("the formulas of cells that shared a formula with a changed cell");
+            break;
+        }
+    return lost;
+}
+
+void Workbook::acceptLosses() {
+    notKept_.clear();
+    for (const auto& sheet : sheets_)
+        sheet->dropFormulasWrittenAsValues();
 }
 
 void Workbook::close() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "servers/excel/kept_records.h"
 #include "servers/excel/worksheet.h"
 
 #include <memory>
@@ -56,6 +57,21 @@ public:
     // Lets go of its sheets: they belong to no workbook any more.
     void close();
 
+    // The formats and references read from its file, written back on save;
+    // without formats (a new workbook) the writer writes its own.
+    const KeptGlobals& kept() const { return kept_; }
+    void setKept(KeptGlobals kept) { kept_ = std::move(kept); }
+    bool keepsFormats() const { return !kept_.formats.empty(); }
+    // The number format code of a cell format; "General" for one not known.
+    std::u16string_view numberFormat(std::uint16_t cellFormat) const;
+    // What its file held that saving does not write back ("merged cells").
+    const std::vector<std::string>& notKept() const { return notKept_; }
+    void addNotKept(std::string what);
+    // notKept(), and formulas that saving now writes as their values.
+    std::vector<std::string> whatSavingLoses() const;
+    // Saved without them: what was lost is no longer there to lose.
+    void acceptLosses();
+
 private:
     std::u16string name_;
     std::u16string fullName_;
@@ -64,6 +80,8 @@ private:
     bool date1904_ = false;
     bool readOnly_ = false;
     bool saved_ = true;
+    KeptGlobals kept_;
+    std::vector<std::string> notKept_;
 };
 
 } // namespace excelserver

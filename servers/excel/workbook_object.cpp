@@ -1,9 +1,11 @@
 #include "platform/com/dispatch_object.h"
 #include "platform/com/text.h"
 #include "servers/excel/collection_index.h"
+#include "servers/excel/excel_error.h"
 #include "servers/excel/objects.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace excelserver {
 
@@ -29,6 +31,8 @@ public:
             {com::memberId(info, "Saved"), &WorkbookObject::saved, &WorkbookObject::putSaved},
             {com::memberId(info, "Date1904"), &WorkbookObject::date1904},
             {com::memberId(info, "ReadOnly"), &WorkbookObject::readOnly},
+            {com::memberId(info, "Save"), &WorkbookObject::save},
+            {com::memberId(info, "SaveAs"), &WorkbookObject::saveAs},
         };
         return table;
     }
@@ -62,16 +66,62 @@ private:
         return {};
     }
 
-    // Nothing is ever written: a workbook with changes closes only when they
-    // may be dropped.
+    // Saves with SaveChanges True, into Filename when it is given.
     com::Variant close(com::Arguments& arguments) {
         Workbook& book = workbook(arguments);
-        if (arguments.boolean(0, false) && !book.saved())
-            arguments.fail(applicationError,
-                           "cannot save '" + com::utf8(book.name()) +
-                               "': this Excel writes no files; close it with SaveChanges False");
+        if (arguments.boolean(0, false) && !book.saved()) {
+            if (arguments.isOmitted(1))
+                saveInPlace(book, arguments);
+            else
+                saveInto(book, arguments.text(1), arguments);
+        }
         session_->closeWorkbook(book);
         return {};
+    }
+
+    com::Variant save(com::Arguments& arguments) {
+        saveInPlace(workbook(arguments), arguments);
+        return {};
+    }
+
+    // The file name as given; a relative one is taken from the working
+    // folder, and one without an extension gets ".xls".
+    com::Variant saveAs(com::Arguments& arguments) {
+        Workbook& book = workbook(arguments);
+        saveInto(book, arguments.text(0), arguments);
+        return {};
+    }
+
+    void saveInPlace(Workbook& book, const com::Arguments& arguments) {
+        const std::filesystem::path file(com::utf8(book.fullName()));
+        if (!file.is_absolute())
+            arguments.fail(applicationError,
+                           "cannot save '" + com::utf8(book.name()) +
+                               "': it has no file yet; save it with SaveAs and a file name");
+        if (book.readOnly())
+            arguments.fail(applicationError,
+                           "cannot save '" + com::utf8(book.name()) +
+                               "': it is read-only; save it with SaveAs under another name");
+        write(book, file, arguments);
+    }
+
+    void saveInto(Workbook& book, const std::u16string& fileName, const com::Arguments& arguments) {
+        if (fileName.empty())
+            arguments.fail(applicationError,
+                           "cannot save '" + com::utf8(book.name()) + "': the file name is empty");
+        std::filesystem::path file(com::utf8(fileName));
+        if (!file.has_extension())
+            file += ".xls";
+        std::error_code ignored;
+        write(book, std::filesystem::absolute(file, ignored).lexically_normal(), arguments);
+    }
+
+    void write(Workbook& book, const std::filesystem::path& file, const com::Arguments& arguments) {
+        try {
+            session_->saveWorkbook(book, file);
+        } catch (const ExcelError& error) {
+            arguments.fail(applicationError, error.what());
+        }
     }
 
     com::Variant saved(com::Arguments& arguments) { return com::Variant(workbook(arguments).saved()); }

@@ -4,12 +4,14 @@
 #include "servers/excel/biff_records.h"
 #include "servers/excel/compound_file.h"
 #include "servers/excel/excel_error.h"
+#include "servers/excel/number_format.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
@@ -55,6 +57,9 @@ struct SheetEntry {
 
 struct Globals {
     std::vector<SheetEntry> sheets;
+    KeptGlobals kept;
+    std::vector<std::uint16_t> cellFormatNumbers; // each XF's number format
+    std::map<std::uint16_t, std::u16string> numberFormats;
     std::vector<com::SharedText> strings; // shared by the cells that show them
     bool date1904 = false;
     std::optional<std::size_t> activeTab;
@@ -82,6 +87,27 @@ void checkBeginning(const Record& first) {
     if (version != biff8Version)
         throw UnsupportedError("it is in an Excel format older than Excel 97 (version " + hex(version) +
                                "), which cannot be read");
+}
+
+// The record and the CONTINUE records after it, as they are.
+void keep(std::vector<KeptRecord>& kept, const Record& found, RecordCursor& cursor) {
+    kept.push_back({found.type, std::vector<std::uint8_t>(found.data.begin(), found.data.end())});
+    std::uint16_t type = 0;
+    Record continuation;
+    while (cursor.peekType(type) && type == record::continuation && cursor.next(continuation))
+        kept.push_back({continuation.type,
+                        std::vector<std::uint8_t>(continuation.data.begin(), continuation.data.end())});
+}
+
+// Each cell format's number format code, from the FORMAT records and the
+// codes every program knows by number.
+void resolveNumberFormats(Globals& globals) {
+    for (std::uint16_t number : globals.cellFormatNumbers) {
+        auto found = globals.numberFormats.find(number);
+        globals.kept.numberFormats.emplace_back(found != globals.numberFormats.end()
+                                                    ? found->second
+                                                    : std::u16string(builtInNumberFormat(number)));
+    }
 }
 
 Globals readGlobals(Bytes stream) {
@@ -123,6 +149,33 @@ Globals readGlobals(Bytes stream) {
             break;
         case record::filePass:
             throw UnsupportedError("it is protected with a password");
+        case record::numberFormat: {
+            need(found, 5);
+            Bytes code = found.data.subspan(2);
+            biff::ContinuedReader reader(std::span<const Bytes>(&code, 1));
+            globals.numberFormats[le16(found.data, 0)] = reader.string(2);
+            keep(globals.kept.formats, found, cursor);
+            break;
+        }
+        case record::extendedFormat:
+            need(found, 4);
+            globals.cellFormatNumbers.push_back(le16(found.data, 2));
+            keep(globals.kept.formats, found, cursor);
+            break;
+        case record::font:
+        case record::style:
+        case record::palette:
+        case record::formatChecksum:
+        case record::extendedFormatExtension:
+        case record::styleExtension:
+            keep(globals.kept.formats, found, cursor);
+            break;
+        case record::supportingBook:
+        case record::externName:
+        case record::externSheet:
+        case record::name:
+            keep(globals.kept.references, found, cursor);
+            break;
         default:
             break;
         }
@@ -130,6 +183,7 @@ Globals readGlobals(Bytes stream) {
     if (!ended)
         throw DamagedError("the workbook's globals have no end-of-file record");
     globals.end = cursor.position();
+    resolveNumberFormats(globals);
     return globals;
 }
 
@@ -137,7 +191,8 @@ Globals readGlobals(Bytes stream) {
 // one shown (the active sheet).
 class SheetReader {
 public:
-    SheetReader(const Globals& globals, Worksheet& sheet) : globals_(globals), sheet_(sheet) {}
+    SheetReader(const Globals& globals, Worksheet& sheet, Workbook& workbook)
+        : globals_(globals), sheet_(sheet), workbook_(workbook) {}
 
     bool read(Bytes stream, std::size_t begin, std::size_t end) {
         RecordCursor cursor(stream, begin, end);
@@ -147,6 +202,7 @@ public:
         while (cursor.next(found)) {
             if (found.type == record::beginOfFile) {
                 ++depth; // a chart inside the sheet
+                workbook_.addNotKept("charts");
                 continue;
             }
             if (found.type == record::endOfFile) {
@@ -176,15 +232,40 @@ private:
         return {le16(found.data, at) + 1, column};
     }
 
+    // The cell of a record and the cell format its field at `at` gives it.
+    CellPosition formatted(const Record& found, std::size_t at, std::size_t formatAt, int columnOffset = 0) {
+        CellPosition cell = position(found, at, columnOffset);
+        sheet_.setFormat(cell, le16(found.data, formatAt));
+        return cell;
+    }
+
     void take(const Record& found, RecordCursor& cursor) {
         switch (found.type) {
+        case record::mergedCells:
+            workbook_.addNotKept("merged cells");
+            break;
+        case record::note:
+            workbook_.addNotKept("comments");
+            break;
+        case record::object:
+            workbook_.addNotKept("drawings, pictures and charts");
+            break;
+        case record::hyperlink:
+            workbook_.addNotKept("hyperlinks");
+            break;
+        case record::conditionalFormat:
+            workbook_.addNotKept("conditional formats");
+            break;
+        case record::dataValidation:
+            workbook_.addNotKept("data validation");
+            break;
         case record::number:
             need(found, 14);
-            sheet_.setValue(position(found, 0), CellValue::number(biff::leDouble(found.data, 6)));
+            sheet_.setValue(formatted(found, 0, 4), CellValue::number(biff::leDouble(found.data, 6)));
             break;
         case record::rk:
             need(found, 10);
-            sheet_.setValue(position(found, 0), CellValue::number(biff::rkValue(le32(found.data, 6))));
+            sheet_.setValue(formatted(found, 0, 4), CellValue::number(biff::rkValue(le32(found.data, 6))));
             break;
         case record::multipleRk: {
             need(found, 6);
@@ -193,7 +274,7 @@ private:
                                    " has a broken length");
             std::size_t count = (found.data.size() - 6) / 6;
             for (std::size_t i = 0; i < count; ++i)
-                sheet_.setValue(position(found, 0, static_cast<int>(i)),
+                sheet_.setValue(formatted(found, 0, 4 + 6 * i, static_cast<int>(i)),
                                 CellValue::number(biff::rkValue(le32(found.data, 4 + 6 * i + 2))));
             break;
         }
@@ -202,7 +283,7 @@ private:
             std::vector<Bytes> segments = biff::collectContinued(found, cursor);
             segments[0] = segments[0].subspan(6);
             biff::ContinuedReader reader(segments);
-            sheet_.setValue(position(found, 0), CellValue::text(reader.string(2)));
+            sheet_.setValue(formatted(found, 0, 4), CellValue::text(reader.string(2)));
             break;
         }
         case record::labelSst: {
@@ -211,40 +292,31 @@ private:
             if (index >= globals_.strings.size())
                 throw DamagedError("a cell refers to shared string " + std::to_string(index) + " of " +
                                    std::to_string(globals_.strings.size()));
-            sheet_.setValue(position(found, 0), CellValue::text(globals_.strings[index]));
+            sheet_.setValue(formatted(found, 0, 4), CellValue::text(globals_.strings[index]));
             break;
         }
         case record::boolErr: {
             need(found, 8);
             std::uint8_t value = found.data[6];
             if (found.data[7] != 0)
-                sheet_.setValue(position(found, 0), CellValue::error(fileError(value)));
+                sheet_.setValue(formatted(found, 0, 4), CellValue::error(fileError(value)));
             else
-                sheet_.setValue(position(found, 0), CellValue::boolean(value != 0));
+                sheet_.setValue(formatted(found, 0, 4), CellValue::boolean(value != 0));
             break;
         }
         case record::formula:
-            need(found, 14);
-            takeFormula(found);
+            need(found, 20);
+            takeFormula(found, cursor);
             break;
-        case record::string: {
-            std::vector<Bytes> segments = biff::collectContinued(found, cursor);
-            if (!pendingFormula_)
-                break;
-            biff::ContinuedReader reader(segments);
-            sheet_.setValue(*pendingFormula_, CellValue::text(reader.string(2)));
-            pendingFormula_.reset();
-            break;
-        }
         case record::blank:
             need(found, 6);
-            sheet_.setBlank(position(found, 0));
+            sheet_.setBlank(formatted(found, 0, 4));
             break;
         case record::multipleBlank: {
             need(found, 6);
             std::size_t count = (found.data.size() - 6) / 2;
             for (std::size_t i = 0; i < count; ++i)
-                sheet_.setBlank(position(found, 0, static_cast<int>(i)));
+                sheet_.setBlank(formatted(found, 0, 4 + 2 * i, static_cast<int>(i)));
             break;
         }
         case record::window2:
@@ -283,31 +355,57 @@ private:
         }
     }
 
-    void takeFormula(const Record& found) {
-        CellPosition at = position(found, 0);
-        pendingFormula_.reset();
+    // The formula's last result becomes the cell's value; the formula
+    // itself is kept with the records that belong to it, to be written
+    // back while the value stays.
+    void takeFormula(const Record& found, RecordCursor& cursor) {
+        CellPosition at = formatted(found, 0, 4);
+        KeptFormula formula;
+        formula.records.push_back(
+            {found.type, std::vector<std::uint8_t>(found.data.begin(), found.data.end())});
+        bool textInString = false;
         if (le16(found.data, 12) != 0xFFFF) {
             sheet_.setValue(at, CellValue::number(biff::leDouble(found.data, 6)));
-            return;
+        } else {
+            switch (found.data[6]) {
+            case 0: // a text, in the STRING record that follows
+                sheet_.setValue(at, CellValue::text(com::SharedText()));
+                textInString = true;
+                break;
+            case 1:
+                sheet_.setValue(at, CellValue::boolean(found.data[8] != 0));
+                break;
+            case 2:
+                sheet_.setValue(at, CellValue::error(fileError(found.data[8])));
+                break;
+            case 3:
+                sheet_.setValue(at, CellValue::text(com::SharedText()));
+                break;
+            default:
+                sheet_.setBlank(at);
+                break;
+            }
         }
-        switch (found.data[6]) {
-        case 0: // a text, in the STRING record that follows
-            sheet_.setValue(at, CellValue::text(com::SharedText()));
-            pendingFormula_ = at;
-            break;
-        case 1:
-            sheet_.setValue(at, CellValue::boolean(found.data[8] != 0));
-            break;
-        case 2:
-            sheet_.setValue(at, CellValue::error(fileError(found.data[8])));
-            break;
-        case 3:
-            sheet_.setValue(at, CellValue::text(com::SharedText()));
-            break;
-        default:
-            sheet_.setBlank(at);
-            break;
+        std::uint16_t type = 0;
+        Record next;
+        while (cursor.peekType(type) && (type == record::sharedFormula || type == record::array ||
+                                         type == record::table || type == record::string)) {
+            cursor.next(next);
+            if (type == record::string) {
+                std::vector<Bytes> segments = biff::collectContinued(next, cursor);
+                if (textInString) {
+                    biff::ContinuedReader reader(segments);
+                    sheet_.setValue(at, CellValue::text(reader.string(2)));
+                }
+                for (std::size_t i = 0; i < segments.size(); ++i)
+                    formula.records.push_back(
+                        {i == 0 ? record::string : record::continuation,
+                         std::vector<std::uint8_t>(segments[i].begin(), segments[i].end())});
+                break;
+            }
+            keep(formula.records, next, cursor);
         }
+        sheet_.keepFormula(at, std::move(formula));
     }
 
     // Codes newer than the seven classic errors read as #N/A.
@@ -317,7 +415,7 @@ private:
 
     const Globals& globals_;
     Worksheet& sheet_;
-    std::optional<CellPosition> pendingFormula_;
+    Workbook& workbook_;
     std::optional<CellPosition> activeCell_;
     std::uint8_t activePane_ = 3;
     std::optional<double> standardWidth_;
@@ -330,6 +428,12 @@ std::shared_ptr<Workbook> parseStream(Bytes stream, const std::u16string& name,
     Globals globals = readGlobals(stream);
     auto workbook = std::make_shared<Workbook>(name, fullName);
     workbook->setDate1904(globals.date1904);
+    // Without the fifteen style formats and the cells' one the table is
+    // not one to write back.
+    if (globals.cellFormatNumbers.size() > defaultCellFormat)
+        workbook->setKept(globals.kept);
+    else if (!globals.cellFormatNumbers.empty())
+        workbook->addNotKept("cell formats");
 
     // Each sheet's records run from its begin record to the next sheet's, so
     // that no byte is read twice however the positions are laid out.
@@ -354,12 +458,14 @@ std::shared_ptr<Workbook> parseStream(Bytes stream, const std::u16string& name,
             throw DamagedError("sheet '" + com::utf8(entry.name) +
                                "' does not begin with a begin-of-file record");
         checkBeginning(first);
-        if (le16(first.data, 2) != worksheetPart)
-            continue; // a chart or macro sheet: not kept
+        if (le16(first.data, 2) != worksheetPart) {
+            workbook->addNotKept("chart and macro sheets");
+            continue;
+        }
         if (workbook->isSheetNameTaken(entry.name))
             throw DamagedError("two sheets are named '" + com::utf8(entry.name) + "'");
         Worksheet& sheet = workbook->addSheet(entry.name);
-        bool shown = SheetReader(globals, sheet).read(stream, entry.position, end);
+        bool shown = SheetReader(globals, sheet, *workbook).read(stream, entry.position, end);
         std::size_t index = workbook->sheetCount() - 1;
         if (globals.activeTab == tab)
             activeIndex = index;

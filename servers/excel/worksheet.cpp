@@ -77,7 +77,7 @@ Cell& Worksheet::cellAt(CellPosition position) {
                     : firstCellFrom(cells, position.column);
     if (cell != cells.end() && cell->column == position.column)
         return *cell;
-    cell = cells.insert(cell, Cell{static_cast<std::uint16_t>(position.column), 0, 0});
+    cell = cells.insert(cell, Cell{static_cast<std::uint16_t>(position.column), 0, 0, defaultCellFormat});
     ++storedCells_;
     if (firstRow_ == 0) {
         firstRow_ = lastRow_ = position.row;
@@ -99,6 +99,8 @@ CellValue Worksheet::value(CellPosition position) const {
 
 void Worksheet::setValue(CellPosition position, CellValue value) {
     cellAt(position);
+    if (!formulas_.empty())
+        formulas_.erase(formulaKey(position));
     columns_[static_cast<std::size_t>(position.column - 1)].set(position.row, std::move(value));
     markChanged();
 }
@@ -111,7 +113,74 @@ void Worksheet::clearContents(const CellArea& area) {
     for (int column = std::max(area.firstColumn, 1); column <= std::min(area.lastColumn, sheetColumns);
          ++column)
         columns_[static_cast<std::size_t>(column - 1)].clear(area.firstRow, area.lastRow);
+    std::erase_if(formulas_, [&](const auto& entry) {
+        return area.contains({static_cast<int>(entry.first >> 8), static_cast<int>(entry.first & 0xFF) + 1});
+    });
     markChanged();
+}
+
+std::uint16_t Worksheet::format(CellPosition position) const {
+    const Cell* cell = findCell(position);
+    return cell ? cell->format : defaultCellFormat;
+}
+
+void Worksheet::setFormat(CellPosition position, std::uint16_t format) {
+    cellAt(position).format = format;
+    markChanged();
+}
+
+const KeptFormula* Worksheet::keptFormula(CellPosition position) const {
+    if (formulas_.empty())
+        return nullptr;
+    auto found = formulas_.find(formulaKey(position));
+    return found == formulas_.end() ? nullptr : &found->second;
+}
+
+void Worksheet::keepFormula(CellPosition position, KeptFormula formula) {
+    formulas_[formulaKey(position)] = std::move(formula);
+}
+
+namespace {
+// The first cell of the shared, array or table formula a FORMULA record's
+// tokens point to, when they are only such a pointer.
+std::optional<CellPosition> groupOf(const KeptFormula& formula) {
+    if (formula.records.empty())
+        return std::nullopt;
+    const std::vector<std::uint8_t>& data = formula.records.front().data;
+    constexpr std::size_t tokens = 22;
+    if (data.size() < tokens + 5 || (data[tokens - 2] | data[tokens - 1] << 8) < 5)
+        return std::nullopt;
+    if (data[tokens] != 0x01 && data[tokens] != 0x02) // ptgExp, ptgTbl
+        return std::nullopt;
+    return CellPosition{(data[tokens + 1] | data[tokens + 2] << 8) + 1,
+                        (data[tokens + 3] | data[tokens + 4] << 8) + 1};
+}
+} // namespace
+
+bool Worksheet::canWriteFormula(CellPosition position) const {
+    const KeptFormula* formula = keptFormula(position);
+    if (!formula)
+        return false;
+    std::optional<CellPosition> first = groupOf(*formula);
+    return !first || *first == position || keptFormula(*first) != nullptr;
+}
+
+std::size_t Worksheet::formulasWrittenAsValues() const {
+    std::size_t count = 0;
+    for (const auto& [key, formula] : formulas_) {
+        CellPosition position{static_cast<int>(key >> 8), static_cast<int>(key & 0xFF) + 1};
+        count += canWriteFormula(position) ? 0 : 1;
+    }
+    return count;
+}
+
+void Worksheet::dropFormulasWrittenAsValues() {
+    std::vector<std::uint32_t> dropped;
+    for (const auto& [key, formula] : formulas_)
+        if (!canWriteFormula({static_cast<int>(key >> 8), static_cast<int>(key & 0xFF) + 1}))
+            dropped.push_back(key);
+    for (std::uint32_t key : dropped)
+        formulas_.erase(key);
 }
 
 std::optional<CellArea> Worksheet::usedArea() const {

@@ -3,6 +3,7 @@
 #include "servers/excel/cell_area.h"
 #include "servers/excel/cell_value.h"
 #include "servers/excel/column_values.h"
+#include "servers/excel/kept_records.h"
 
 #include <algorithm>
 #include <array>
@@ -13,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace excelserver {
@@ -33,8 +35,9 @@ int columnPixels(double width, double digitPixels);
 // blank record in a file does.
 struct Cell {
     std::uint16_t column;
-    std::int16_t verticalAlignment; // 0: the row's, the column's or the sheet's
-    std::uint32_t alignmentStamp;   // when it was set: the latest setting wins
+    std::int16_t verticalAlignment;           // 0: the row's, the column's or the sheet's
+    std::uint32_t alignmentStamp;             // when it was set: the latest setting wins
+    std::uint16_t format = defaultCellFormat; // its cell format in the workbook's table
 };
 
 // The first of a row's cells, ordered by column, at `column` or after it.
@@ -87,6 +90,21 @@ public:
     // row and left to right.
     template <class Visit> void forEachCell(const CellArea& area, Visit visit) const;
 
+    // The cell format (an index into the workbook's table) of a cell.
+    std::uint16_t format(CellPosition position) const;
+    void setFormat(CellPosition position, std::uint16_t format);
+
+    // The formula a cell was read with, kept while its value stays as it
+    // was read; null for any other cell.
+    const KeptFormula* keptFormula(CellPosition position) const;
+    void keepFormula(CellPosition position, KeptFormula formula);
+    // Whether the kept formula can be written back: it stands alone, or the
+    // shared or array formula it is part of still has its first cell.
+    bool canWriteFormula(CellPosition position) const;
+    // The kept formulas that cannot be written back and go as values.
+    std::size_t formulasWrittenAsValues() const;
+    void dropFormulasWrittenAsValues();
+
     // xlTop, xlCenter, xlBottom, xlJustify or xlDistributed.
     int verticalAlignment(CellPosition position) const;
     // The alignment shared by every cell of the area; nullopt when they differ.
@@ -114,6 +132,10 @@ private:
     Cell& cellAt(CellPosition position);
     template <class Visit> void forEachCellToChange(const CellArea& area, Visit visit);
     void markChanged();
+    static std::uint32_t formulaKey(CellPosition position) {
+        return static_cast<std::uint32_t>(position.row) << 8 |
+               static_cast<std::uint32_t>(position.column - 1);
+    }
 
     std::u16string name_;
     Workbook* workbook_ = nullptr;
@@ -139,6 +161,7 @@ private:
     std::uint32_t alignmentStamp_ = 0;
     std::array<double, sheetColumns> columnWidths_;
     CellPosition activeCell_;
+    std::unordered_map<std::uint32_t, KeptFormula> formulas_;
 };
 
 template <class Visit> void Worksheet::forEachCell(const CellArea& area, Visit visit) const {

@@ -6,8 +6,10 @@
 #include "platform/typelib/excel_library.h"
 #include "servers/excel/application_object.h"
 #include "servers/excel/biff_writer.h"
+#include "servers/excel/objects.h"
 #include "servers/excel/program/cell_entry.h"
 #include "servers/excel/program/excel_program.h"
+#include "servers/excel/program/formula_bar.h"
 #include "servers/excel/program/grid_font.h"
 #include "servers/excel/program/server_classes.h"
 #include "servers/excel/program/sheet_model.h"
@@ -15,12 +17,16 @@
 #include "servers/excel/program/window_set.h"
 #include "servers/excel/program/workbook_window.h"
 #include "servers/excel/workbook_reader.h"
+#include "tests/excel/excel_test_support.h"
 #include "tests/support/window_watch.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTest>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -298,7 +304,7 @@ TEST_F(WindowTest, AWorkbookSavedForTheFirstTimeTakesTheNameOfItsFile) {
     EXPECT_EQ(workbook->fullName(), com::utf16(file.string()));
     EXPECT_TRUE(workbook->saved());
     EXPECT_EQ(windows_.windowOf(*workbook)->windowTitle().toStdString(),
-              "first.xls - " + excelprogram::programName().toStdString());
+              "first.xls[*] - " + excelprogram::programName().toStdString());
     EXPECT_EQ(session_->openWorkbook(file, false), workbook);
     EXPECT_EQ(excelserver::readWorkbookFile(file)->sheet(0)->value({1, 1}), CellValue::number(4));
 }
@@ -338,6 +344,60 @@ TEST(ExcelProgramStartedByAPerson, ShowsANewWorkbookAndIsThePersons) {
     }
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+}
+
+} // namespace
+} // namespace excelprogram_testing
+
+namespace excelprogram_testing {
+namespace {
+
+// A workbook from another program's file: its formats in the grid, the
+// formula bar on the active cell, Enter and Tab moving on, the title
+// marking the change, and Save and SaveAs through automation writing it.
+TEST_F(WindowTest, AFileShowsInItsFormatsWithAFormulaBarAndSavesThroughAutomation) {
+    const std::filesystem::path copy = folder_ / "calc.xls";
+    std::filesystem::copy_file(QUENLOW_EXCEL_FIXTURES "/calc_formats.xls", copy);
+    auto workbook = session_->openWorkbook(copy, false);
+    show();
+    WorkbookWindow& window = *windows_.windowOf(*workbook);
+    excelprogram::SheetView& view = *window.sheetViews()[0];
+    const excelprogram::SheetModel& model = view.sheetModel();
+    EXPECT_EQ(model.data(model.index(1, 1), Qt::DisplayRole).toString(), "2024-02-29");
+    EXPECT_EQ(model.data(model.index(2, 1), Qt::DisplayRole).toString(), "12.5%");
+    EXPECT_EQ(model.shownText({1, 2}, [](std::u16string_view text) { return text.size() <= 6; }), "3.1416");
+    EXPECT_EQ(window.windowTitle(), "calc.xls[*] - Excel");
+    EXPECT_FALSE(window.isWindowModified());
+
+    view.setCurrentIndex(model.index(0, 1));
+    excelprogram::FormulaBar& bar = *window.formulaBar();
+    EXPECT_EQ(bar.referenceBox()->text(), "B1");
+    EXPECT_EQ(bar.valueEdit()->text(), "3.14159265358979");
+
+    bar.valueEdit()->setText("7");
+    QTest::keyClick(bar.valueEdit(), Qt::Key_Return);
+    EXPECT_EQ(workbook->sheet(0)->value({1, 2}), CellValue::number(7));
+    EXPECT_EQ(bar.referenceBox()->text(), "B2") << "Enter moves down";
+    EXPECT_TRUE(window.isWindowModified());
+    QTest::keyClick(&view, Qt::Key_Tab);
+    EXPECT_EQ(bar.referenceBox()->text(), "C2") << "Tab moves right";
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(bar.referenceBox()->text(), "C3");
+
+    auto workbookObject = excelserver::makeWorkbookObject(session_, workbook);
+    com::Variant object{com::ComPtr<com::IDispatch>(workbookObject)};
+    testing_support::method(object, typelib::excel::workbook, "Save");
+    windows_.update();
+    EXPECT_FALSE(window.isWindowModified());
+    const auto reread = excelserver::readWorkbookFile(copy);
+    EXPECT_EQ(reread->sheet(0)->value({1, 2}), CellValue::number(7));
+    EXPECT_EQ(reread->numberFormat(reread->sheet(0)->format({2, 2})), u"yyyy\\-mm\\-dd");
+    EXPECT_NE(reread->sheet(0)->keptFormula({7, 2}), nullptr) << "the other formulas stay";
+
+    testing_support::method(object, typelib::excel::workbook, "SaveAs",
+                            {com::Variant(com::utf16((folder_ / "other").string()))});
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "other.xls"));
+    EXPECT_EQ(workbook->name(), u"other.xls");
 }
 
 } // namespace

@@ -50,6 +50,14 @@ int SheetModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : excelserver::sheetColumns;
 }
 
+QString SheetModel::shownText(excelserver::CellPosition position, const excelserver::FitsInCell& fits) const {
+    const excelserver::Workbook* workbook = sheet_->workbook();
+    const std::u16string_view code =
+        workbook ? workbook->numberFormat(sheet_->format(position)) : std::u16string_view(u"General");
+    return QString::fromStdU16String(
+        excelserver::formatCellValue(sheet_->value(position), code, workbook && workbook->date1904(), fits));
+}
+
 excelserver::CellPosition SheetModel::positionOf(const QModelIndex& index) {
     return {index.row() + 1, index.column() + 1};
 }
@@ -63,9 +71,14 @@ QVariant SheetModel::data(const QModelIndex& index, int role) const {
         return {};
     const excelserver::CellPosition position = positionOf(index);
     switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: {
+        const excelserver::CellValue value = sheet_->value(position);
+        if (value.isEmpty())
+            return {};
+        return shownText(position);
+    }
     case Qt::EditRole: {
-        const excelserver::CellValue& value = sheet_->value(position);
+        const excelserver::CellValue value = sheet_->value(position);
         if (value.isEmpty())
             return {};
         return entryOfValue(value);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "servers/excel/number_format.h"
 #include "servers/excel/session.h"
 
 #include <QAbstractTableModel>
@@ -30,6 +31,10 @@ public:
     void cellsChanged(const excelserver::CellArea& area);
     // Alignments may have changed anywhere.
     void formatChanged();
+
+    // The text a cell shows in its number format; where `fits` is given,
+    // fitted to the cell as it says.
+    QString shownText(excelserver::CellPosition position, const excelserver::FitsInCell& fits = {}) const;
 
     static excelserver::CellPosition positionOf(const QModelIndex& index);
     QModelIndex indexOf(excelserver::CellPosition position) const;

@@ -26,6 +26,17 @@ public:
     void cellsChanged(const excelserver::CellArea& area);
     // The pixel width column `column` (from 1) shows with.
     int columnPixelWidth(int column) const;
+    // Makes the cell `rows` down and `columns` right of the current one
+    // current, within the sheet.
+    void moveCurrentBy(int rows, int columns);
+
+signals:
+    // The current cell moved, or its value changed.
+    void currentCellShown();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void columnResized(int column, int pixels);

@@ -3,6 +3,7 @@
 #include "platform/com/text.h"
 #include "servers/excel/biff_writer.h"
 #include "servers/excel/excel_error.h"
+#include "servers/excel/program/lossy_save.h"
 #include "servers/excel/workbook.h"
 
 #include <QFileDialog>
@@ -55,8 +56,14 @@ bool saveForPerson(excelserver::Workbook& workbook, QWidget* parent) {
     try {
         const std::filesystem::path current(com::utf8(workbook.fullName()));
         if (current.is_absolute() && !workbook.readOnly()) {
-            saveWorkbook(workbook, current);
-            return true;
+            const LossChoice choice = askAboutLosses(parent, workbook);
+            if (choice == LossChoice::Cancel)
+                return false;
+            if (choice == LossChoice::Overwrite) {
+                saveWorkbook(workbook, current);
+                workbook.acceptLosses();
+                return true;
+            }
         }
         QString suggested = QString::fromStdU16String(workbook.name());
         if (!suggested.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive))
@@ -66,6 +73,7 @@ bool saveForPerson(excelserver::Workbook& workbook, QWidget* parent) {
         if (fileName.isEmpty())
             return false;
         saveWorkbook(workbook, fileName.toStdString());
+        workbook.acceptLosses();
         return true;
     } catch (const std::exception& error) {
         QMessageBox::critical(parent, programName(), QString::fromUtf8(error.what()));

@@ -15,6 +15,7 @@ namespace excelprogram {
 WindowSet::WindowSet(std::shared_ptr<excelserver::Session> session, Asker ask)
     : session_(std::move(session)), ask_(std::move(ask)) {
     session_->addObserver(this);
+    session_->setWorkbookWriter(&saveWorkbook);
 }
 
 WindowSet::~WindowSet() {

@@ -1,5 +1,6 @@
 #include "servers/excel/program/workbook_window.h"
 
+#include "servers/excel/program/formula_bar.h"
 #include "servers/excel/program/sheet_view.h"
 #include "servers/excel/program/unsaved_changes.h"
 #include "servers/excel/program/window_actions.h"
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace excelprogram {
 
@@ -32,8 +34,22 @@ WorkbookWindow::WorkbookWindow(excelserver::Session& session, std::shared_ptr<ex
         views_.push_back(view);
         tabs_->addTab(view, QString::fromStdU16String(workbook_->sheet(index)->name()));
     }
-    setCentralWidget(tabs_);
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    formulaBar_ = new FormulaBar(central);
+    layout->addWidget(formulaBar_);
+    layout->addWidget(tabs_, 1);
+    tabs_->setParent(central);
+    setCentralWidget(central);
     connect(tabs_, &QTabWidget::currentChanged, this, &WorkbookWindow::tabChosen);
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+        formulaBar_->follow(index >= 0 && index < static_cast<int>(views_.size())
+                                ? views_[static_cast<std::size_t>(index)]
+                                : nullptr);
+    });
+    formulaBar_->follow(views_.empty() ? nullptr : views_.front());
     resize(800, 560);
     followWorkbook();
 }
@@ -73,7 +89,7 @@ void WorkbookWindow::followWorkbook() {
     if (!workbook_)
         return;
     following_ = true;
-    setWindowTitle(QString::fromStdU16String(workbook_->name()) + QStringLiteral(" - ") + programName());
+    showTitle();
     for (std::size_t index = 0; index < views_.size(); ++index) {
         const QString name = QString::fromStdU16String(views_[index]->sheet()->name());
         if (tabs_->tabText(static_cast<int>(index)) != name)
@@ -86,9 +102,16 @@ void WorkbookWindow::followWorkbook() {
     following_ = false;
 }
 
+void WorkbookWindow::showTitle() {
+    setWindowTitle(QString::fromStdU16String(workbook_->name()) + QStringLiteral("[*] - ") + programName());
+    setWindowModified(!workbook_->saved());
+}
+
 void WorkbookWindow::cellsChanged(const excelserver::Worksheet& sheet, const excelserver::CellArea& area) {
-    if (SheetView* view = viewOf(sheet))
+    if (SheetView* view = viewOf(sheet)) {
         view->cellsChanged(area);
+        showTitle();
+    }
 }
 
 void WorkbookWindow::tabChosen(int index) {

@@ -11,6 +11,7 @@ class QTabWidget;
 
 namespace excelprogram {
 
+class FormulaBar;
 class SheetView;
 class WindowActions;
 
@@ -28,6 +29,7 @@ public:
     const std::vector<SheetView*>& sheetViews() const { return views_; }
     SheetView* viewOf(const excelserver::Worksheet& sheet) const;
     QTabWidget* tabs() const { return tabs_; }
+    FormulaBar* formulaBar() const { return formulaBar_; }
 
     // Shows what the workbook holds now: names, the active sheet, each
     // sheet's widths and active cell.
@@ -44,11 +46,14 @@ protected:
 private:
     void buildMenus();
     void tabChosen(int index);
+    // The workbook's name, marked while it holds unsaved changes.
+    void showTitle();
 
     excelserver::Session& session_;
     std::shared_ptr<excelserver::Workbook> workbook_;
     WindowActions* actions_;
     QTabWidget* tabs_ = nullptr;
+    FormulaBar* formulaBar_ = nullptr;
     std::vector<SheetView*> views_;
     bool following_ = false;
 };
