@@ -248,14 +248,14 @@ template <class... Messages> struct KindsOf<std::variant<Messages...>> {
 // Every message's kind, in the order of Message's alternatives.
 inline constexpr auto MESSAGE_KINDS = KindsOf<Message>::kinds;
 
-constexpr bool distinct(const decltype(MESSAGE_KINDS)& kinds) {
+constexpr bool kindsAreDistinct(const decltype(MESSAGE_KINDS)& kinds) {
     for (std::size_t i = 0; i < kinds.size(); ++i)
         for (std::size_t j = i + 1; j < kinds.size(); ++j)
             if (kinds[i] == kinds[j])
                 return false;
     return true;
 }
-static_assert(distinct(MESSAGE_KINDS), "two messages of one kind");
+static_assert(kindsAreDistinct(MESSAGE_KINDS), "two messages of one kind");
 
 inline Kind kindOf(const Message& message) {
     return std::visit([](const auto& m) { return std::decay_t<decltype(m)>::kind; }, message);

@@ -356,6 +356,50 @@ TEST(FrameTest, ArraysOfNumbersAndBlanksInStretchesComeBackElementForElement) {
         << "doubles were not packed";
 }
 
+// The check made before sending answers as sending itself does: both hold
+// the same rules of kinds, nesting and dimensions.
+TEST(FrameTest, CheckingWhetherAValueTravelsAgreesWithSendingIt) {
+    Variant target(1);
+    auto nested = [](std::size_t arrays) {
+        Variant value(1);
+        for (std::size_t i = 0; i < arrays; ++i)
+            value = arrayOf({value});
+        return value;
+    };
+    const struct {
+        const char* name;
+        Variant value;
+        bool travels;
+    } rows[] = {
+        {"a number", Variant(2.5), true},
+        {"an object", Variant::fromUnknown(ComPtr<IUnknown>(makeObject<Object>())), true},
+        {"a reference to a value", Variant::byRef(&target), false},
+        {"a reference inside an array", arrayOf({Variant(1), Variant::byRef(&target)}), false},
+        {"arrays nested as deep as they may be", nested(MAX_NESTING), true},
+        {"arrays nested one deeper", nested(MAX_NESTING + 1), false},
+        {"an array of as many dimensions as may be",
+         Variant(SafeArray(std::vector<ArrayBound>(MAX_DIMENSIONS, {0, 1}))), true},
+        {"an array of one dimension more",
+         Variant(SafeArray(std::vector<ArrayBound>(MAX_DIMENSIONS + 1, {0, 1}))), false},
+        {"an array of doubles", Variant(SafeArray::ofDoubles({{0, 2}}, {1, 2})), true},
+        {"number values held packed", Variant(SafeArray::ofNumberValues({{0, 3}}, {1, 2, 3})), true},
+    };
+    NumberedObjects objects;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(checkTravels(row.value), row.travels ? S_OK : DISP_E_BADVARTYPE);
+        InvokeReply answer;
+        answer.result = row.value;
+        try {
+            encodeFrame(answer, 1, objects);
+            EXPECT_TRUE(row.travels) << "sent";
+        } catch (const FrameError& error) {
+            EXPECT_FALSE(row.travels) << error.what();
+            EXPECT_EQ(error.status(), DISP_E_BADVARTYPE);
+        }
+    }
+}
+
 // Arrays of doubles travel as their bounds and their numbers; a frame that
 // ends inside the numbers is refused. A long run of blanks takes a few
 // bytes, and comes back whole however small its frame.
