@@ -172,6 +172,7 @@ template <class T> constexpr std::size_t leastBytes() {
     else
         return std::apply([](auto... field) { return (leastBytesOf(field) + ...); }, T::fields);
 }
+
 template <class T, class Member> void decodeField(ValueDecoder& in, T& value, Member T::*member) {
     decode(in, value.*member);
 }
@@ -252,15 +253,9 @@ std::vector<std::uint8_t> encodeFrame(const Message& message, std::uint32_t call
     ValueEncoder out(frame, marshaler);
     // The header is written last, once the body's length is known.
     out.writer().place(HEADER_BYTES);
-    Kind kind{};
     try {
-        std::visit(
-            [&](const auto& body) {
-                using T = std::decay_t<decltype(body)>;
-                kind = T::kind;
-                encodeFields(out, body, T::fields);
-            },
-            message);
+        std::visit([&](const auto& body) { encodeFields(out, body, std::decay_t<decltype(body)>::fields); },
+                   message);
         out.writer().finish();
         if (frame.size() - HEADER_BYTES > MAX_BODY_BYTES)
             throw FrameError("a frame too large to be sent", E_OUTOFMEMORY);
@@ -270,7 +265,7 @@ std::vector<std::uint8_t> encodeFrame(const Message& message, std::uint32_t call
         throw;
     }
     encodeHeader(frame.data(), {static_cast<std::uint32_t>(frame.size() - HEADER_BYTES), VERSION,
-                                static_cast<std::uint16_t>(kind), callId});
+                                static_cast<std::uint16_t>(kindOf(message)), callId});
     return frame;
 }
 
