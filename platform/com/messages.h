@@ -241,7 +241,7 @@ using Message = std::variant<Bootstrap, ObjectReply, Query, QueryReply, Lookup, 
                              InvokeReply, Release, CreateInstance, FindConnectionPoint, Advise, AdviseReply,
                              Unadvise, StatusReply, GetConnectionInterface, GuidReply, LockServer>;
 
-template <class Variant> struct KindsOf;
+template <class Alternatives> struct KindsOf;
 template <class... Messages> struct KindsOf<std::variant<Messages...>> {
     static constexpr std::array<Kind, sizeof...(Messages)> kinds{Messages::kind...};
 };
