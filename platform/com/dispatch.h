@@ -41,6 +41,7 @@ struct ExcepInfo {
     HRESULT scode = S_OK;
 
     void clear() { *this = ExcepInfo{}; }
+    friend bool operator==(const ExcepInfo&, const ExcepInfo&) = default;
 };
 
 // Calls by member id, with names resolved to ids beforehand.

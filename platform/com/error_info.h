@@ -12,6 +12,7 @@ struct ErrorInfo {
     Guid interfaceId;
     std::u16string source;
     std::u16string description;
+    friend bool operator==(const ErrorInfo&, const ErrorInfo&) = default;
 };
 
 // Per-thread error information: SetErrorInfo replaces it (nullopt clears

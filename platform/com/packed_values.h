@@ -27,8 +27,9 @@ class Variant;
 //    each column together (first index fastest), gathers their texts into
 //    one table shared by content, and drops the kinds when every element
 //    is a number. The answer is a SafeArray that holds the result as it is.
-//  - The value codec (platform/com/frame.cpp) writes such an array whole:
-//    numbers alone as one run of doubles, values of several kinds as their
+//  - The value codec (platform/com/value_encoder.cpp and value_decoder.cpp)
+//    writes such an array whole: numbers alone as one run of doubles,
+//    values of several kinds as their
 //    texts, then their kinds, then their words. The receiver copies those
 //    three back into a PackedValues, checking every word against its kind
 //    as it copies (copyPackedWords below), and holds the array packed in

@@ -6,20 +6,30 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <set>
+#include <string_view>
 
 namespace com::wire {
 namespace {
 
-// Objects as plain numbers, for the codec alone.
+// Objects by number, for the codec alone: a reference comes back as the
+// object that was sent, and a reference to nothing known is refused.
 class NumberedObjects final : public ObjectMarshaler {
 public:
-    ObjectRef exportObject(IUnknown*) override { return {Owner::Sender, ++exported, 0}; }
+    ObjectRef exportObject(IUnknown* object) override {
+        objects.emplace_back(object);
+        ++exported;
+        return {Owner::Sender, objects.size(), 0};
+    }
     void abandonExport(const ObjectRef&) override { ++abandoned; }
     Variant importObject(const ObjectRef& ref, VarType) override {
-        if (ref.owner == Owner::Receiver)
+        if (ref.owner == Owner::None)
+            return Variant::fromUnknown(nullptr);
+        if (ref.owner == Owner::Receiver || ref.id == 0 || ref.id > objects.size())
             throw FrameError("unknown object");
-        return Variant();
+        return Variant::fromUnknown(objects[ref.id - 1]);
     }
+    std::vector<ComPtr<IUnknown>> objects;
     std::uint64_t exported = 0;
     int abandoned = 0;
 };
@@ -34,49 +44,216 @@ Message roundTrip(const Message& message, NumberedObjects& objects) {
     return decodeBody(header, std::span(frame).subspan(HEADER_BYTES), objects);
 }
 
+Message decodeFrame(std::span<const std::uint8_t> frame, NumberedObjects& objects) {
+    return decodeBody(decodeHeader(frame), frame.subspan(HEADER_BYTES), objects);
+}
+
+std::string hexOf(std::span<const std::uint8_t> bytes) {
+    std::string hex;
+    for (std::uint8_t byte : bytes) {
+        hex += "0123456789abcdef"[byte >> 4];
+        hex += "0123456789abcdef"[byte & 15];
+    }
+    return hex;
+}
+
+std::vector<std::uint8_t> bytesOf(std::string_view hex) {
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    return bytes;
+}
+
+constexpr Guid SOME_CLASS = guid("{5A1E0C3B-7D24-4F9E-8B61-C0FFEE123456}");
+
+// A property put with arguments of several kinds, one by reference, and
+// its value named.
+Invoke sampleCall() {
+    Invoke call;
+    call.object = 0x1122334455667788;
+    call.iid = IDispatch::iid;
+    call.member = 0x2B;
+    call.lcid = 0x409;
+    call.flags = DISPATCH_PROPERTYPUT;
+    call.options = WANTS_RESULT | WANTS_EXCEPTION | WANTS_ARGUMENT_ERROR;
+    call.args = {Variant(u"Qu\u00e9"), Variant(-2.5),
+                 Variant(-7),          Variant(true),
+                 Variant::missing(),   Variant(SafeArray({{1, 3}}, {Variant(1.0), Variant(2.0), Variant()}))};
+    call.byRef = {false, true, false, false, false, false};
+    call.namedIds = {DISPID_PROPERTYPUT};
+    return call;
+}
+
+// Frames as this version of the protocol lays them out; any change to the
+// layout must come with a new VERSION.
+constexpr std::string_view BOOTSTRAP_FRAME = "1000000003000100040302013b0c1e5a247d9e4f8b61c0ffee123456";
+constexpr std::string_view INVOKE_FRAME =
+    "7e000000030007000900000088776655443322110004020000000000c0000000000000462b0000000904000004000706000000"
+    "0008000300000051007500e90001050000000000000004c0000300f9ffffff000b00ffff000a0004000280000c20010100000003"
+    "000000f07f02000000000000000000f03f0000000000000040000001000000fdffffff";
+
+TEST(FrameTest, BootstrapAndInvokeFramesKeepTheirLayout) {
+    NumberedObjects objects;
+    const Message bootstrap = Bootstrap{SOME_CLASS};
+    EXPECT_EQ(hexOf(encodeFrame(bootstrap, 0x01020304, objects)), BOOTSTRAP_FRAME);
+    EXPECT_EQ(decodeFrame(bytesOf(BOOTSTRAP_FRAME), objects), bootstrap);
+    const Message call = sampleCall();
+    EXPECT_EQ(hexOf(encodeFrame(call, 9, objects)), INVOKE_FRAME);
+    EXPECT_EQ(decodeFrame(bytesOf(INVOKE_FRAME), objects), call);
+}
+
+// One row for every kind of message, its number on the wire written down:
+// each comes back equal to what was sent, field for field.
 TEST(FrameTest, EveryKindOfMessageDecodesAsItWasEncoded) {
     NumberedObjects objects;
-    Invoke call;
-    call.object = 3;
-    call.iid = IDispatch::iid;
-    call.member = -4;
-    call.lcid = 0x409;
-    call.flags = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
-    call.options = WANTS_RESULT | WANTS_EXCEPTION;
-    call.args = {Variant(u"a"), Variant(2)};
-    call.byRef = {true, false};
-    call.namedIds = {1};
-    auto decoded = std::get<Invoke>(roundTrip(call, objects));
-    EXPECT_EQ(decoded.object, 3u);
-    EXPECT_EQ(decoded.member, -4);
-    EXPECT_EQ(decoded.lcid, 0x409u);
-    EXPECT_EQ(decoded.flags, call.flags);
-    EXPECT_EQ(decoded.options, call.options);
-    EXPECT_EQ(decoded.args, call.args);
-    EXPECT_EQ(decoded.byRef, call.byRef);
-    EXPECT_EQ(decoded.namedIds, call.namedIds);
+    const auto object = [] { return Variant::fromUnknown(ComPtr<IUnknown>(makeObject<Object>())); };
+    constexpr Guid sink = guid("{0C1D2E3F-4A5B-6C7D-8E9F-A0B1C2D3E4F5}");
 
+    InvokeReply failedCall;
+    failedCall.status = DISP_E_EXCEPTION;
+    failedCall.result = Variant(
+        SafeArray({{0, 2}, {1, 2}}, {Variant(1.5), Variant(u"text"), Variant(), Variant::fromDate(3.25)}));
+    failedCall.changed = {{1, Variant(-2.5)}, {4, Variant(u"changed")}};
+    failedCall.exception = ExcepInfo{7, u"Source", u"Description", E_FAIL};
+    failedCall.argumentError = 2;
+    failedCall.errorInfo = ErrorInfo{sink, u"Error source", u"Error description"};
     InvokeReply answer;
-    answer.status = DISP_E_EXCEPTION;
-    answer.changed = {{0, Variant(u"changed")}};
-    answer.exception = ExcepInfo{0, u"Source", u"Description", E_FAIL};
-    answer.errorInfo = ErrorInfo{IDispatch::iid, u"Source", u"Description"};
-    answer.argumentError = 2;
-    auto reply = std::get<InvokeReply>(roundTrip(answer, objects));
-    EXPECT_EQ(reply.status, DISP_E_EXCEPTION);
-    ASSERT_EQ(reply.changed.size(), 1u);
-    EXPECT_EQ(reply.changed[0].value, Variant(u"changed"));
-    ASSERT_TRUE(reply.exception && reply.errorInfo);
-    EXPECT_EQ(reply.exception->description, u"Description");
-    EXPECT_EQ(reply.exception->scode, E_FAIL);
-    EXPECT_EQ(reply.errorInfo->source, u"Source");
-    EXPECT_EQ(reply.argumentError, 2u);
+    answer.result = object();
 
-    auto lookup = std::get<Lookup>(roundTrip(Lookup{5, IDispatch::iid, 0, {u"Add", u"Range"}}, objects));
-    EXPECT_EQ(lookup.names, (std::vector<std::u16string>{u"Add", u"Range"}));
-    EXPECT_EQ(std::get<Release>(roundTrip(Release{9, 4}, objects)).count, 4u);
-    EXPECT_EQ(std::get<QueryReply>(roundTrip(QueryReply{S_OK, Shape::Dispatch}, objects)).shape,
-              Shape::Dispatch);
+    const struct {
+        const char* name;
+        std::uint16_t number;
+        Message message;
+    } rows[] = {
+        {"Bootstrap", 1, Bootstrap{SOME_CLASS}},
+        {"ObjectReply", 2, ObjectReply{S_FALSE, object(), Shape::ConnectionPointContainer}},
+        {"Query", 3, Query{0xFFFFFFFF00000001, sink}},
+        {"QueryReply", 4, QueryReply{E_NOINTERFACE, Shape::ClassFactory}},
+        {"Lookup", 5, Lookup{5, IDispatch::iid, 0x407, {u"Add", u"", u"Range\u00fc"}}},
+        {"LookupReply", 6, LookupReply{DISP_E_UNKNOWNNAME, {12, DISPID_UNKNOWN, -9}}},
+        {"Invoke", 7, sampleCall()},
+        {"InvokeReply", 8, failedCall},
+        {"InvokeReply with a result alone", 8, answer},
+        {"Release", 9, Release{9, 4}},
+        {"CreateInstance", 10, CreateInstance{2, sink}},
+        {"FindConnectionPoint", 11, FindConnectionPoint{3, sink}},
+        {"Advise", 12, Advise{6, object()}},
+        {"AdviseReply", 13, AdviseReply{E_ACCESSDENIED, 77}},
+        {"Unadvise", 14, Unadvise{6, 0xFFFFFFFF}},
+        {"StatusReply", 15, StatusReply{RPC_E_DISCONNECTED}},
+        {"GetConnectionInterface", 16, GetConnectionInterface{11}},
+        {"GuidReply", 17, GuidReply{S_FALSE, sink}},
+        {"LockServer", 18, LockServer{1, true}},
+    };
+    std::set<std::uint16_t> numbers;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        numbers.insert(row.number);
+        EXPECT_EQ(static_cast<std::uint16_t>(kindOf(row.message)), row.number);
+        const std::vector<std::uint8_t> frame = encodeFrame(row.message, 3, objects);
+        EXPECT_EQ(decodeHeader(frame).kind, row.number);
+        EXPECT_EQ(decodeFrame(frame, objects), row.message);
+    }
+    EXPECT_EQ(numbers.size(), std::variant_size_v<Message>) << "a kind of message without a row";
+}
+
+// What a sender must not send is refused with the status the call fails
+// with, before anything is exported.
+TEST(FrameTest, AMessageOutsideItsBoundsIsNotSent) {
+    Invoke tooMany;
+    tooMany.flags = DISPATCH_METHOD;
+    tooMany.args.assign(MAX_ARGUMENTS + 1, Variant(1));
+    const struct {
+        const char* name;
+        Message message;
+        HRESULT status;
+    } rows[] = {
+        {"a lookup of no name", Lookup{1, IDispatch::iid, 0, {}}, E_INVALIDARG},
+        {"a lookup of too many names",
+         Lookup{1, IDispatch::iid, 0, std::vector<std::u16string>(MAX_NAMES + 1, u"Name")}, E_INVALIDARG},
+        {"a call of too many arguments", tooMany, DISP_E_BADPARAMCOUNT},
+    };
+    NumberedObjects objects;
+    for (const auto& row : rows) {
+        try {
+            encodeFrame(row.message, 1, objects);
+            ADD_FAILURE() << row.name << " was sent";
+        } catch (const FrameError& error) {
+            EXPECT_EQ(error.status(), row.status) << row.name;
+        }
+    }
+}
+
+// Frames that a peer could send and that no sender of this protocol
+// makes: each is refused on arrival.
+TEST(FrameTest, AMalformedMessageIsRefused) {
+    NumberedObjects objects;
+    const Variant object = Variant::fromUnknown(ComPtr<IUnknown>(makeObject<Object>()));
+    auto frameOf = [&](const Message& message) { return encodeFrame(message, 1, objects); };
+    auto withKind = [&](std::uint16_t kind) {
+        std::vector<std::uint8_t> frame = frameOf(StatusReply{S_OK});
+        std::memcpy(frame.data() + 6, &kind, 2);
+        return frame;
+    };
+    auto changed = [](std::vector<std::uint8_t> frame, std::size_t at, std::uint8_t byte) {
+        frame.at(at) = byte;
+        return frame;
+    };
+    Invoke noKind = sampleCall();
+    noKind.flags = 0;
+    Invoke unknownKind = sampleCall();
+    unknownKind.flags = 0x10 | DISPATCH_METHOD;
+    Invoke unknownOptions = sampleCall();
+    unknownOptions.options = 0x10;
+    Invoke moreNamesThanArguments = sampleCall();
+    moreNamesThanArguments.args.resize(1);
+    moreNamesThanArguments.byRef.resize(1);
+    moreNamesThanArguments.namedIds = {1, 2};
+    // A frame with its last `bytes` taken off, its header still true.
+    auto shortened = [](std::vector<std::uint8_t> frame, std::size_t bytes) {
+        frame.resize(frame.size() - bytes);
+        const auto length = static_cast<std::uint32_t>(frame.size() - HEADER_BYTES);
+        std::memcpy(frame.data(), &length, 4);
+        return frame;
+    };
+    // A lookup of one empty name, the name taken off and the count made 0.
+    const std::vector<std::uint8_t> noName =
+        changed(shortened(frameOf(Lookup{1, IDispatch::iid, 0, {u""}}), 4), HEADER_BYTES + 28, 0);
+    std::vector<std::uint8_t> trailing = frameOf(StatusReply{S_OK});
+    trailing.push_back(0);
+    trailing[0] += 1;
+    // An object reference: owner, id and interfaces, after the advised object.
+    const std::vector<std::uint8_t> adviseFrame = frameOf(Advise{1, object});
+    const std::size_t ownerAt = HEADER_BYTES + 8;
+    const std::vector<std::uint8_t> lockFrame = frameOf(LockServer{1, true});
+    const std::vector<std::uint8_t> queryReplyFrame = frameOf(QueryReply{S_OK, Shape::Dispatch});
+    const std::vector<std::uint8_t> callFrame = frameOf(sampleCall());
+    // The first argument's flag follows the call's fixed fields and the count.
+    const std::size_t firstFlagAt = HEADER_BYTES + 8 + 16 + 4 + 4 + 2 + 1 + 4;
+
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> frame;
+    } rows[] = {
+        {"a kind of frame numbered 0", withKind(0)},
+        {"a kind of frame past the last", withKind(19)},
+        {"a byte past the body's end", trailing},
+        {"a call of no kind", frameOf(noKind)},
+        {"a call of an unknown kind", frameOf(unknownKind)},
+        {"a call with unknown options", frameOf(unknownOptions)},
+        {"more named arguments than arguments", frameOf(moreNamesThanArguments)},
+        {"a by-reference flag neither 0 nor 1", changed(callFrame, firstFlagAt, 2)},
+        {"a lookup of no name", noName},
+        {"a release of no reference", frameOf(Release{1, 0})},
+        {"a flag neither 0 nor 1", changed(lockFrame, lockFrame.size() - 1, 2)},
+        {"an unknown interface shape", changed(queryReplyFrame, queryReplyFrame.size() - 1, 6)},
+        {"an unknown owner of a reference", changed(adviseFrame, ownerAt, 3)},
+        {"a reference to nothing known", changed(adviseFrame, ownerAt + 1, 99)},
+        {"unknown interfaces of a reference", changed(adviseFrame, ownerAt + 9, 0x40)},
+        {"a call cut short inside its last field", shortened(callFrame, 1)},
+    };
+    for (const auto& row : rows)
+        EXPECT_THROW(decodeFrame(row.frame, objects), FrameError) << row.name;
 }
 
 TEST(FrameTest, AValueThatCannotTravelTakesBackTheReferencesItMade) {
@@ -177,6 +354,50 @@ TEST(FrameTest, ArraysOfNumbersAndBlanksInStretchesComeBackElementForElement) {
     numbers.result = arrayOf(doubles(1000, 0));
     EXPECT_LT(encodeFrame(numbers, 1, objects).size(), 1000 * sizeof(double) + 64)
         << "doubles were not packed";
+}
+
+// The check made before sending answers as sending itself does: both hold
+// the same rules of kinds, nesting and dimensions.
+TEST(FrameTest, CheckingWhetherAValueTravelsAgreesWithSendingIt) {
+    Variant target(1);
+    auto nested = [](std::size_t arrays) {
+        Variant value(1);
+        for (std::size_t i = 0; i < arrays; ++i)
+            value = arrayOf({value});
+        return value;
+    };
+    const struct {
+        const char* name;
+        Variant value;
+        bool travels;
+    } rows[] = {
+        {"a number", Variant(2.5), true},
+        {"an object", Variant::fromUnknown(ComPtr<IUnknown>(makeObject<Object>())), true},
+        {"a reference to a value", Variant::byRef(&target), false},
+        {"a reference inside an array", arrayOf({Variant(1), Variant::byRef(&target)}), false},
+        {"arrays nested as deep as they may be", nested(MAX_NESTING), true},
+        {"arrays nested one deeper", nested(MAX_NESTING + 1), false},
+        {"an array of as many dimensions as may be",
+         Variant(SafeArray(std::vector<ArrayBound>(MAX_DIMENSIONS, {0, 1}))), true},
+        {"an array of one dimension more",
+         Variant(SafeArray(std::vector<ArrayBound>(MAX_DIMENSIONS + 1, {0, 1}))), false},
+        {"an array of doubles", Variant(SafeArray::ofDoubles({{0, 2}}, {1, 2})), true},
+        {"number values held packed", Variant(SafeArray::ofNumberValues({{0, 3}}, {1, 2, 3})), true},
+    };
+    NumberedObjects objects;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(checkTravels(row.value), row.travels ? S_OK : DISP_E_BADVARTYPE);
+        InvokeReply answer;
+        answer.result = row.value;
+        try {
+            encodeFrame(answer, 1, objects);
+            EXPECT_TRUE(row.travels) << "sent";
+        } catch (const FrameError& error) {
+            EXPECT_FALSE(row.travels) << error.what();
+            EXPECT_EQ(error.status(), DISP_E_BADVARTYPE);
+        }
+    }
 }
 
 // Arrays of doubles travel as their bounds and their numbers; a frame that

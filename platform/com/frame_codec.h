@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/com/messages.h"
+#include "platform/com/object_reference.h"
+#include "platform/com/wire_format.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace com::wire {
+
+// A whole frame, header included. Throws FrameError (having taken back any
+// reference it exported) when a value cannot travel: a kind that has no
+// wire form, a reference inside an array, too deep, too many items, too
+// large.
+std::vector<std::uint8_t> encodeFrame(const Message& message, std::uint32_t callId,
+                                      ObjectMarshaler& marshaler);
+
+// The body of a frame whose header has been read; throws FrameError for
+// anything malformed.
+Message decodeBody(const FrameHeader& header, std::span<const std::uint8_t> body, ObjectMarshaler& marshaler);
+
+} // namespace com::wire

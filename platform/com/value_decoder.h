@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/com/object_reference.h"
+#include "platform/com/shared_text.h"
+#include "platform/com/variant.h"
+#include "platform/com/wire_bytes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace com::wire {
+
+// Reads values and object references from a body, checking each as it
+// goes, and imports the objects they name.
+class ValueDecoder {
+public:
+    ValueDecoder(std::span<const std::uint8_t> body, ObjectMarshaler& marshaler)
+        : reader_(body), marshaler_(marshaler) {}
+
+    Reader& reader() { return reader_; }
+
+    ObjectRef reference();
+    Variant object(VarType kind) { return marshaler_.importObject(reference(), kind); }
+    Variant value(std::size_t depth) { return valueOf(reader_.u16(), depth); }
+
+private:
+    Variant valueOf(std::uint16_t type, std::size_t depth);
+    Variant array(std::uint16_t type, std::size_t depth);
+    void appendElements(std::vector<Variant>& elements, std::uint16_t type, std::size_t count,
+                        std::size_t depth);
+    std::size_t runLength(std::size_t left, std::size_t itemBytes);
+    PackedValues packedValues(std::size_t count);
+    Variant text() { return Variant(sharedText(reader_.stringBytes())); }
+    SharedText sharedText(std::span<const std::uint8_t> bytes);
+    Variant boolean();
+
+    Reader reader_;
+    ObjectMarshaler& marshaler_;
+    std::size_t elements_ = 0;
+    // Texts already made for this frame, by content (see sharedText).
+    static constexpr std::size_t RECENT_TEXTS = 1024;
+    std::vector<SharedText> recentTexts_;
+};
+
+} // namespace com::wire
