@@ -1,6 +1,6 @@
 #include "app/wdof.h"
 #include "platform/vcl/events.h"
-#include "test_application.h"
+#include "tests/support/test_application.h"
 #include "tests/support/window_watch.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "automation/call_by_name.h"
 #include "automation/error.h"
-#include "recording_object.h"
+#include "tests/support/recording_object.h"
 
 #include <gtest/gtest.h>
 

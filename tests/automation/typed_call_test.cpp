@@ -1,7 +1,7 @@
 #include "automation/error.h"
 #include "automation/typed_call.h"
 #include "platform/com/error_info.h"
-#include "recording_object.h"
+#include "tests/support/recording_object.h"
 
 #include <gtest/gtest.h>
 
