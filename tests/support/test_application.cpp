@@ -9,7 +9,7 @@ namespace testing_support {
 
 namespace {
 int argumentCount = 1;
-char programName[] = "vcl_tests";
+char programName[] = "platform_vcl_tests";
 char* arguments[] = {programName, nullptr};
 vcl::Application* theApplication = nullptr;
 

@@ -32,7 +32,7 @@ TEST(Title, IsTheFileNameCutAtTheFirstDotWithTheRestInLowerCase) {
 
 TEST(Title, OfTheRunningProgramComesFromItsExecutable) {
     EXPECT_EQ(application().title(), vcl::titleFromFileName(QFileInfo("/proc/self/exe").symLinkTarget()));
-    EXPECT_EQ(application().title(), QStringLiteral("vcl_tests"));
+    EXPECT_EQ(application().title(), QStringLiteral("platform_vcl_tests"));
 }
 
 // A form whose button's handler fails the first times it is clicked.

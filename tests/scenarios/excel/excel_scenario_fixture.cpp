@@ -18,7 +18,7 @@ namespace testing_support {
 
 namespace {
 [[maybe_unused]] const ::testing::Environment* const environment =
-    testsupport::addApplicationEnvironment("excel_scenario_tests");
+    testsupport::addApplicationEnvironment("scenarios_excel_tests");
 } // namespace
 
 PrivateRuntime::PrivateRuntime()

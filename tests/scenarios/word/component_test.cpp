@@ -117,7 +117,7 @@ TEST(ProgramFolderTest, IsTheExecutablesFolderWithItsSeparator) {
     EXPECT_EQ(folder, testProgramFolder());
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.back(), '/');
-    EXPECT_TRUE(std::filesystem::exists(folder + "word_scenario_tests"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "scenarios_word_tests"));
 }
 
 } // namespace

@@ -37,7 +37,7 @@ using excelserver::CellValue;
 namespace constants = typelib::excel::constants;
 
 int argumentCount = 1;
-char programName[] = "excelprogram_window_tests";
+char programName[] = "servers_excel_program_window_tests";
 char* arguments[] = {programName, nullptr};
 
 class ApplicationEnvironment : public ::testing::Environment {
