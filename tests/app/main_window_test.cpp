@@ -10,7 +10,7 @@
 
 namespace {
 
-using testing_support::application;
+using testsupport::application;
 
 class MainWindow : public ::testing::Test {
 protected:

@@ -29,7 +29,7 @@
 #include <regex>
 #include <set>
 
-namespace testing_support {
+namespace endtoendtest {
 namespace {
 
 namespace fs = std::filesystem;
@@ -42,6 +42,7 @@ using automation::named;
 using testsupport::ErrorBoxes;
 using testsupport::processEnded;
 using testsupport::waitFor;
+using namespace scenariostest;
 
 std::string text(const com::Variant& value) {
     com::Variant out;
@@ -319,4 +320,4 @@ TEST_F(WholeProgramTest, ExcelButtonsThenEveryWordButtonThenClosingTheWindow) {
 }
 
 } // namespace
-} // namespace testing_support
+} // namespace endtoendtest

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-namespace testing_support {
+namespace testsupport {
 
 namespace {
 int argumentCount = 1;
@@ -49,4 +49,4 @@ ErrorBoxWatch::ErrorBoxWatch() : timer_(std::make_unique<QTimer>()) {
 
 ErrorBoxWatch::~ErrorBoxWatch() = default;
 
-} // namespace testing_support
+} // namespace testsupport

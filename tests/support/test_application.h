@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-namespace testing_support {
+namespace testsupport {
 
 // The one application object of the test process.
 vcl::Application& application();
@@ -31,4 +31,4 @@ private:
     std::unique_ptr<QTimer> timer_;
 };
 
-} // namespace testing_support
+} // namespace testsupport

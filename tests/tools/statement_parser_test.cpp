@@ -1,5 +1,5 @@
 #include "automation/error.h"
-#include "tests/support/recording_object.h"
+#include "tests/support/recording_dispatch.h"
 #include "tools/statement_parser.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ std::string written(const tools::Expression& expression) {
     std::string out = expression.name.empty() ? "" : expression.name + ":=";
     if (!expression.chain.empty())
         return out + "[" + written(expression.chain) + "]";
-    return out + testing_support::describe(expression.literal);
+    return out + testsupport::describe(expression.literal);
 }
 
 std::string written(const tools::Chain& chain) {
@@ -62,8 +62,8 @@ TEST(StatementParser, Forms) {
         {"Selection.TypeText(\"Текст:\")", "Selection.TypeText(BStr:Текст:)"},
         {"Add(Range:=Selection.Range, NumRows:=5)", "Add(Range:=[Selection.Range], NumRows:=I4:5)"},
         {"Goto(\"x\", What:=-1, Name:=\"klop\")", "Goto(BStr:x, What:=I4:-1, Name:=BStr:klop)"},
-        {"F(12, -1, 2.5, 1E3, +4)", "F(I4:12, I4:-1, R8:2.500000, R8:1000.000000, I4:4)"},
-        {"F(3000000000)", "F(R8:3000000000.000000)"},
+        {"F(12, -1, 2.5, 1E3, +4)", "F(I4:12, I4:-1, R8:2.5, R8:1000, I4:4)"},
+        {"F(3000000000)", "F(R8:3000000000)"},
         {"F(Empty, Missing, TRUE)", "F(Empty, Error:80020004, Bool:-1)"},
         {"F(Empty.Value, True(1))", "F([Empty.Value], [True(I4:1)])"},
         {"Range = Selection.Range", "Range = [Selection.Range]"},

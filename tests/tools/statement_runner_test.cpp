@@ -1,17 +1,17 @@
-#include "tests/support/recording_object.h"
+#include "tests/support/recording_dispatch.h"
 #include "tools/result_text.h"
 #include "tools/statement_runner.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
 
-using testing_support::describe;
-using testing_support::Invocation;
-using testing_support::RecordingObject;
+using testsupport::describe;
+using testsupport::Invocation;
+using testsupport::RecordingDispatch;
 
 namespace {
 
-com::Variant objectValue(const com::ComPtr<RecordingObject>& object) {
+com::Variant objectValue(const com::ComPtr<RecordingDispatch>& object) {
     return com::Variant(com::ComPtr<com::IDispatch>(object.get()));
 }
 
@@ -19,10 +19,10 @@ com::Variant objectValue(const com::ComPtr<RecordingObject>& object) {
 // selection; every call over the three objects lands in one journal.
 struct Model {
     std::shared_ptr<std::vector<std::string>> journal = std::make_shared<std::vector<std::string>>();
-    com::ComPtr<RecordingObject> application = com::makeObject<RecordingObject>();
-    com::ComPtr<RecordingObject> documents = com::makeObject<RecordingObject>();
-    com::ComPtr<RecordingObject> selection = com::makeObject<RecordingObject>();
-    com::ComPtr<RecordingObject> range = com::makeObject<RecordingObject>();
+    com::ComPtr<RecordingDispatch> application = com::makeObject<RecordingDispatch>();
+    com::ComPtr<RecordingDispatch> documents = com::makeObject<RecordingDispatch>();
+    com::ComPtr<RecordingDispatch> selection = com::makeObject<RecordingDispatch>();
+    com::ComPtr<RecordingDispatch> range = com::makeObject<RecordingDispatch>();
     tools::StatementRunner runner{objectValue(application)};
 
     Model() {
@@ -139,7 +139,7 @@ com::Variant table(std::vector<std::vector<com::Variant>> rows) {
 }
 
 TEST(ResultText, PrintedForms) {
-    auto object = com::makeObject<RecordingObject>();
+    auto object = com::makeObject<RecordingDispatch>();
     com::SafeArray row({{0, 3}});
     row.elements() = {com::Variant(1), com::Variant(), com::Variant(u"c")};
     struct Case {

@@ -10,7 +10,7 @@
 
 namespace {
 
-using testing_support::application;
+using testsupport::application;
 
 TEST(Title, IsTheFileNameCutAtTheFirstDotWithTheRestInLowerCase) {
     struct Case {
@@ -76,7 +76,7 @@ TEST(ErrorBoxText, FullStopAppendedAfterCharactersSortingAfterIt) {
 TEST(ErrorBox, ShowsTheMessageOfAFailingClickTitledWithTheTitleAndTheWindowGoesOn) {
     FailingForm form;
     form.show();
-    testing_support::ErrorBoxWatch seen;
+    testsupport::ErrorBoxWatch seen;
     form.button->click();
 
     ASSERT_TRUE(seen.shown);
@@ -114,7 +114,7 @@ TEST(ErrorBox, AppendsAFullStopWhenTheLastCharacterSortsAfterIt) {
     for (const Case& row : cases) {
         SCOPED_TRACE(row.message);
         form.message = row.message;
-        testing_support::ErrorBoxWatch seen;
+        testsupport::ErrorBoxWatch seen;
         form.button->click();
         ASSERT_TRUE(seen.shown);
         EXPECT_EQ(seen.text.toStdString(), row.shown);
@@ -126,7 +126,7 @@ TEST(ErrorBox, AppendsAFullStopWhenTheLastCharacterSortsAfterIt) {
 TEST(ErrorBox, KeepsUtf8Text) {
     FailingForm form;
     form.message = "Текст: не найден";
-    testing_support::ErrorBoxWatch seen;
+    testsupport::ErrorBoxWatch seen;
     form.button->click();
     ASSERT_TRUE(seen.shown);
     EXPECT_EQ(seen.text, QString::fromUtf8("Текст: не найден."));

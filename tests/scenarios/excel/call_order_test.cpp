@@ -8,7 +8,7 @@
 
 #include <QObject>
 
-namespace testing_support {
+namespace scenariostest {
 namespace {
 
 using CallOrderTest = RecordingExcelTest;
@@ -232,4 +232,4 @@ TEST_F(CallOrderTest, ASmallSheetAfterALargeOneShrinksTheGridAndALargeOneGrowsIt
 }
 
 } // namespace
-} // namespace testing_support
+} // namespace scenariostest

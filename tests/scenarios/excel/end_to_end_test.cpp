@@ -18,7 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace testing_support {
+namespace scenariostest {
 namespace {
 
 using testsupport::isRunning;
@@ -170,4 +170,4 @@ TEST_F(EndToEndTest, TheWindowsExcelButtonsRunTheirScenarios) {
 }
 
 } // namespace
-} // namespace testing_support
+} // namespace scenariostest

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <unistd.h>
 
-namespace testing_support {
+namespace scenariostest {
 
 namespace {
 [[maybe_unused]] const ::testing::Environment* const environment =
@@ -101,4 +101,4 @@ std::vector<std::string> RecordingExcelTest::journalFrom(std::size_t from) const
             state->journal.end()};
 }
 
-} // namespace testing_support
+} // namespace scenariostest

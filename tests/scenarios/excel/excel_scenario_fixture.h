@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace scenariostest {
 
 // A private registry and runtime folder, set for this process while it lives.
 class PrivateRuntime : public testsupport::PrivateRuntime {
@@ -87,4 +87,4 @@ private:
     std::vector<com::ComPtr<excelserver::ApplicationObject>> applications_;
 };
 
-} // namespace testing_support
+} // namespace scenariostest

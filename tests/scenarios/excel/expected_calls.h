@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace scenariostest {
 
 using Calls = std::vector<std::string>;
 
@@ -86,4 +86,4 @@ inline void append(Calls& calls, const Calls& more) {
     calls.insert(calls.end(), more.begin(), more.end());
 }
 
-} // namespace testing_support
+} // namespace scenariostest

@@ -11,7 +11,7 @@
 #include "scenarios/excel/grid_from_excel.h"
 #include "scenarios/excel/sheet_to_excel.h"
 
-namespace testing_support {
+namespace scenariostest {
 namespace {
 
 using FailureTest = RecordingExcelTest;
@@ -179,4 +179,4 @@ TEST_F(FailureTest, SheetToExcelWithoutTheClassRegisteredFailsWithInvalidClassSt
 }
 
 } // namespace
-} // namespace testing_support
+} // namespace scenariostest

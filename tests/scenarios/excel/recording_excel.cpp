@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-namespace testing_support {
+namespace scenariostest {
 
 namespace {
 
@@ -62,7 +62,7 @@ private:
 com::Variant unwrapped(const com::Variant& value) {
     const com::Variant& held = value.dereferenced();
     if (held.type() == com::VarType::Dispatch)
-        if (auto* recording = dynamic_cast<RecordingObject*>(held.dispatch()))
+        if (auto* recording = dynamic_cast<RecordingExcel*>(held.dispatch()))
             return com::Variant(recording->inner());
     return value;
 }
@@ -75,57 +75,19 @@ void ExcelState::record(std::vector<std::string>& into, std::string entry) {
         onEntry(entry);
 }
 
-std::string describe(const com::Variant& value) {
-    if (value.isByRef())
-        return "&" + describe(*value.reference());
-    char buffer[48];
-    switch (value.type()) {
-    case com::VarType::Empty:
-        return "Empty";
-    case com::VarType::I2:
-        return "I2:" + std::to_string(value.i2());
-    case com::VarType::I4:
-        return "I4:" + std::to_string(value.i4());
-    case com::VarType::R8:
-        std::snprintf(buffer, sizeof buffer, "R8:%.15g", value.r8());
-        return buffer;
-    case com::VarType::Bool:
-        return "Bool:" + std::to_string(value.boolean());
-    case com::VarType::BStr:
-        return "BStr:" + com::utf8(value.string());
-    case com::VarType::Dispatch:
-        if (auto* object = dynamic_cast<RecordingObject*>(value.dispatch()))
-            return "Dispatch:" + object->name();
-        return value.dispatch() ? "Dispatch" : "Dispatch:null";
-    case com::VarType::Error:
-        std::snprintf(buffer, sizeof buffer, "Error:%.8x", static_cast<unsigned>(value.error()));
-        return buffer;
-    default:
-        if (value.isArray()) {
-            std::string bounds;
-            const com::SafeArray& array = value.array();
-            for (std::size_t dimension = 0; dimension < array.bounds().size(); ++dimension)
-                bounds += (bounds.empty() ? "" : ",") + std::to_string(array.lowerBound(dimension)) + ".." +
-                          std::to_string(array.upperBound(dimension));
-            return "Array[" + bounds + "]";
-        }
-        return com::typeName(value.type());
-    }
-}
-
-RecordingObject::RecordingObject(std::shared_ptr<ExcelState> state, com::ComPtr<com::IDispatch> inner,
-                                 const com::InterfaceInfo& info)
+RecordingExcel::RecordingExcel(std::shared_ptr<ExcelState> state, com::ComPtr<com::IDispatch> inner,
+                               const com::InterfaceInfo& info)
     : state_(std::move(state)), inner_(std::move(inner)), info_(info), name_(info.name) {
     if (&info_ == &typelib::excel::range)
         name_ += "(" + addressOf(*inner_) + ")";
     ++state_->liveObjects;
 }
 
-RecordingObject::~RecordingObject() {
+RecordingExcel::~RecordingExcel() {
     --state_->liveObjects;
 }
 
-com::HRESULT RecordingObject::QueryInterface(const com::Guid& iid, void** object) {
+com::HRESULT RecordingExcel::QueryInterface(const com::Guid& iid, void** object) {
     if (object && iid == typelib::excel::application.iid && state_->refuseApplicationInterface) {
         *object = nullptr;
         return com::E_NOINTERFACE;
@@ -133,11 +95,11 @@ com::HRESULT RecordingObject::QueryInterface(const com::Guid& iid, void** object
     return Implements::QueryInterface(iid, object);
 }
 
-void* RecordingObject::queryOther(const com::Guid& iid) {
+void* RecordingExcel::queryOther(const com::Guid& iid) {
     return iid == info_.iid ? static_cast<com::IDispatch*>(this) : nullptr;
 }
 
-com::HRESULT RecordingObject::FindConnectionPoint(const com::Guid& iid, com::IConnectionPoint** point) {
+com::HRESULT RecordingExcel::FindConnectionPoint(const com::Guid& iid, com::IConnectionPoint** point) {
     if (!point)
         return com::E_POINTER;
     *point = nullptr;
@@ -152,8 +114,8 @@ com::HRESULT RecordingObject::FindConnectionPoint(const com::Guid& iid, com::ICo
     return com::S_OK;
 }
 
-com::HRESULT RecordingObject::GetIDsOfNames(const com::Guid& riid, std::span<const std::u16string> names,
-                                            com::Lcid lcid, std::span<com::DispId> ids) {
+com::HRESULT RecordingExcel::GetIDsOfNames(const com::Guid& riid, std::span<const std::u16string> names,
+                                           com::Lcid lcid, std::span<com::DispId> ids) {
     std::vector<std::string> parts;
     for (const auto& name : names)
         parts.push_back(com::utf8(name));
@@ -161,9 +123,9 @@ com::HRESULT RecordingObject::GetIDsOfNames(const com::Guid& riid, std::span<con
     return inner_->GetIDsOfNames(riid, names, lcid, ids);
 }
 
-com::HRESULT RecordingObject::Invoke(com::DispId id, const com::Guid& riid, com::Lcid lcid,
-                                     std::uint16_t flags, const com::DispParams& params, com::Variant* result,
-                                     com::ExcepInfo* excepInfo, std::uint32_t* argumentError) {
+com::HRESULT RecordingExcel::Invoke(com::DispId id, const com::Guid& riid, com::Lcid lcid,
+                                    std::uint16_t flags, const com::DispParams& params, com::Variant* result,
+                                    com::ExcepInfo* excepInfo, std::uint32_t* argumentError) {
     const com::MemberInfo* member = info_.find(id);
     const std::string memberName = member ? std::string(member->name) : "#" + std::to_string(id);
 
@@ -200,15 +162,15 @@ com::HRESULT RecordingObject::Invoke(com::DispId id, const com::Guid& riid, com:
     com::HRESULT status = inner_->Invoke(id, riid, lcid, flags, forwarded, result, excepInfo, argumentError);
     if (com::succeeded(status) && result && result->type() == com::VarType::Dispatch && result->dispatch())
         if (const com::InterfaceInfo* info = interfaceOf(*result->dispatch()))
-            *result = com::Variant(com::ComPtr<com::IDispatch>(com::makeObject<RecordingObject>(
+            *result = com::Variant(com::ComPtr<com::IDispatch>(com::makeObject<RecordingExcel>(
                 state_, com::ComPtr<com::IDispatch>(result->dispatch()), *info)));
     return status;
 }
 
 com::ComPtr<com::IUnknown> makeRecordingApplication(std::shared_ptr<ExcelState> state,
                                                     com::ComPtr<excelserver::ApplicationObject> application) {
-    return com::ComPtr<com::IUnknown>(com::ComPtr<com::IDispatch>(com::makeObject<RecordingObject>(
+    return com::ComPtr<com::IUnknown>(com::ComPtr<com::IDispatch>(com::makeObject<RecordingExcel>(
         std::move(state), com::ComPtr<com::IDispatch>(application), typelib::excel::application)));
 }
 
-} // namespace testing_support
+} // namespace scenariostest

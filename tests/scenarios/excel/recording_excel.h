@@ -17,6 +17,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/member_table.h"
 #include "servers/excel/application_object.h"
+#include "tests/support/call_text.h"
 
 #include <filesystem>
 #include <functional>
@@ -25,7 +26,9 @@
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace scenariostest {
+
+using testsupport::describe;
 
 struct ExcelState {
     std::vector<std::string> journal;
@@ -47,13 +50,14 @@ struct ExcelState {
 };
 
 // One object of the recording Excel, in front of the model's own.
-class RecordingObject : public com::Implements<com::IDispatch, com::IConnectionPointContainer> {
+class RecordingExcel : public com::Implements<com::IDispatch, com::IConnectionPointContainer>,
+                       public testsupport::NamedObject {
 public:
-    RecordingObject(std::shared_ptr<ExcelState> state, com::ComPtr<com::IDispatch> inner,
-                    const com::InterfaceInfo& info);
-    ~RecordingObject() override;
+    RecordingExcel(std::shared_ptr<ExcelState> state, com::ComPtr<com::IDispatch> inner,
+                   const com::InterfaceInfo& info);
+    ~RecordingExcel() override;
 
-    const std::string& name() const { return name_; }
+    const std::string& name() const override { return name_; }
     const com::ComPtr<com::IDispatch>& inner() const { return inner_; }
 
     com::HRESULT QueryInterface(const com::Guid& iid, void** object) override;
@@ -78,7 +82,4 @@ private:
 com::ComPtr<com::IUnknown> makeRecordingApplication(std::shared_ptr<ExcelState> state,
                                                     com::ComPtr<excelserver::ApplicationObject> application);
 
-// "I4:15", "BStr:A1", "Dispatch:Range($A$1)", "Error:80020004", "Array[1..5,1..4]", ...
-std::string describe(const com::Variant& value);
-
-} // namespace testing_support
+} // namespace scenariostest

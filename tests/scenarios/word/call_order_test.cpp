@@ -17,7 +17,7 @@
 
 #include <algorithm>
 
-namespace testing_support {
+namespace scenariostest {
 namespace {
 
 using CallOrderTest = RecordingWordTest;
@@ -27,7 +27,7 @@ int countOf(const Calls& calls, const std::string& line) {
 }
 
 int boundDocument(oleserver::WordDocument& component) {
-    auto* object = dynamic_cast<RecordingObject*>(component.defaultInterface().get());
+    auto* object = dynamic_cast<RecordingWord*>(component.defaultInterface().get());
     return object ? object->serial() : 0;
 }
 
@@ -324,4 +324,4 @@ TEST_F(CallOrderTest, TableRowsAndColumnsAddsATableAndEditsTheFirstOne) {
 }
 
 } // namespace
-} // namespace testing_support
+} // namespace scenariostest

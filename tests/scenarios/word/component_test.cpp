@@ -8,7 +8,7 @@
 #include "scenario_fixture.h"
 #include "word/program_folder.h"
 
-namespace testing_support {
+namespace scenariostest {
 namespace {
 
 using Subscriptions = std::vector<std::string>;
@@ -64,7 +64,7 @@ TEST_F(ComponentTest, AttachedDocumentHoldsOnlyWhatConnectToGives) {
     EXPECT_FALSE(WordDocument1.isConnected());
     EXPECT_EQ(errorOf([&] { WordDocument1.defaultInterface(); }), "Invalid pointer");
 
-    auto document = com::makeObject<RecordingObject>(state, typelib::word::document, "_Document");
+    auto document = com::makeObject<RecordingWord>(state, typelib::word::document, "_Document");
     WordDocument1.ConnectTo(com::ComPtr<com::IDispatch>(document));
     EXPECT_EQ(WordDocument1.defaultInterface().get(), static_cast<com::IDispatch*>(document.get()));
     WordDocument1.ConnectTo(com::ComPtr<com::IDispatch>(document));
@@ -94,7 +94,7 @@ TEST_F(ComponentTest, ExcelApplicationHoldsExcelsApplicationInterfaceAndLetsGoWi
     std::uint32_t cookie = 0;
     auto factory = com::makeClassFactory([this] {
         return com::ComPtr<com::IUnknown>(static_cast<com::IDispatch*>(
-            com::makeObject<RecordingObject>(state, typelib::excel::application, "_Application").get()));
+            com::makeObject<RecordingWord>(state, typelib::excel::application, "_Application").get()));
     });
     ASSERT_TRUE(
         com::succeeded(com::CoRegisterClassObject(typelib::excel::applicationClass, factory.get(), &cookie)));
@@ -102,7 +102,7 @@ TEST_F(ComponentTest, ExcelApplicationHoldsExcelsApplicationInterfaceAndLetsGoWi
         oleserver::ExcelApplication XLApp;
         EXPECT_FALSE(XLApp.AutoQuit());
         auto held = XLApp.defaultInterface();
-        auto* object = dynamic_cast<RecordingObject*>(held.get());
+        auto* object = dynamic_cast<RecordingWord*>(held.get());
         ASSERT_NE(object, nullptr);
         EXPECT_EQ(object->name(), "_Application");
         XLApp.Disconnect();
@@ -121,4 +121,4 @@ TEST(ProgramFolderTest, IsTheExecutablesFolderWithItsSeparator) {
 }
 
 } // namespace
-} // namespace testing_support
+} // namespace scenariostest

@@ -31,7 +31,7 @@
 #include <set>
 #include <thread>
 
-namespace testing_support {
+namespace scenariostest {
 namespace {
 
 using automation::call;
@@ -380,4 +380,4 @@ TEST_F(EndToEndTest, WordClosedByTheUserFailsEveryClickAndClosingStillWorks) {
 }
 
 } // namespace
-} // namespace testing_support
+} // namespace scenariostest

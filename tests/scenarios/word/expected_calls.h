@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace scenariostest {
 
 using Calls = std::vector<std::string>;
 
@@ -62,4 +62,4 @@ inline Calls byName(const std::string& lookup, const std::string& call) {
     return {"lookup " + lookup, call};
 }
 
-} // namespace testing_support
+} // namespace scenariostest

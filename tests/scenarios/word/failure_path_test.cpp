@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <functional>
 
-namespace testing_support {
+namespace scenariostest {
 namespace {
 
 struct FailureCase {
@@ -48,7 +48,7 @@ bool journalHas(const RecordingWordTest& test, const std::string& line) {
 }
 
 int serialOf(oleserver::WordDocument& component) {
-    auto* object = dynamic_cast<RecordingObject*>(component.defaultInterface().get());
+    auto* object = dynamic_cast<RecordingWord*>(component.defaultInterface().get());
     return object ? object->serial() : 0;
 }
 
@@ -249,4 +249,4 @@ TEST_F(ClosedWordTest, WordClosedByTheUserFailsEveryComponentButtonAndDisconnect
 }
 
 } // namespace
-} // namespace testing_support
+} // namespace scenariostest

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <unistd.h>
 
-namespace testing_support {
+namespace scenariostest {
 namespace {
 
 // Runs in a working folder of its own that holds a copy of the sample
@@ -134,4 +134,4 @@ TEST_F(PictureTest, AFailedWordCallLeavesThePictureOnTheClipboard) {
 }
 
 } // namespace
-} // namespace testing_support
+} // namespace scenariostest

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <sstream>
 
-namespace testing_support {
+namespace scenariostest {
 
 namespace word = typelib::word;
 
@@ -89,43 +89,8 @@ std::string rangeName(const com::Variant* start, const com::Variant* end) {
 
 } // namespace
 
-std::string describe(const com::Variant& value) {
-    std::ostringstream out;
-    switch (value.type()) {
-    case com::VarType::Empty:
-        return "Empty";
-    case com::VarType::I2:
-        return "I2:" + std::to_string(value.i2());
-    case com::VarType::I4:
-        return "I4:" + std::to_string(value.i4());
-    case com::VarType::R4:
-        out << "R4:" << value.r4();
-        return out.str();
-    case com::VarType::R8:
-        out << "R8:" << value.r8();
-        return out.str();
-    case com::VarType::Bool:
-        return "Bool:" + std::to_string(value.boolean());
-    case com::VarType::BStr:
-        return "BStr:" + com::utf8(value.string());
-    case com::VarType::Dispatch:
-        if (auto* object = dynamic_cast<RecordingObject*>(value.dispatch()))
-            return "Dispatch:" + object->name();
-        return "Dispatch";
-    case com::VarType::Error: {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "Error:%.8x", static_cast<unsigned>(value.error()));
-        return buffer;
-    }
-    default:
-        if (value.isByRef())
-            return "&" + describe(*value.reference());
-        return com::typeName(value.type());
-    }
-}
-
-RecordingObject::RecordingObject(std::shared_ptr<WordState> state, const com::InterfaceInfo& info,
-                                 std::string name, std::u16string text)
+RecordingWord::RecordingWord(std::shared_ptr<WordState> state, const com::InterfaceInfo& info,
+                             std::string name, std::u16string text)
     : state_(std::move(state)), info_(info), name_(std::move(name)), text_(std::move(text)),
       serial_(++state_->objectsMade) {
     ++state_->liveObjects;
@@ -137,11 +102,11 @@ RecordingObject::RecordingObject(std::shared_ptr<WordState> state, const com::In
             com::makeObject<RecordingEventSource>(state_, word::documentEvents.iid, std::string(info.name));
 }
 
-RecordingObject::~RecordingObject() {
+RecordingWord::~RecordingWord() {
     --state_->liveObjects;
 }
 
-com::HRESULT RecordingObject::QueryInterface(const com::Guid& iid, void** object) {
+com::HRESULT RecordingWord::QueryInterface(const com::Guid& iid, void** object) {
     bool refused = (iid == word::application.iid && &info_ == &word::application &&
                     state_->refuseApplicationInterface) ||
                    (iid == com::IConnectionPointContainer::iid && !events_);
@@ -153,11 +118,11 @@ com::HRESULT RecordingObject::QueryInterface(const com::Guid& iid, void** object
     return Implements::QueryInterface(iid, object);
 }
 
-void* RecordingObject::queryOther(const com::Guid& iid) {
+void* RecordingWord::queryOther(const com::Guid& iid) {
     return iid == info_.iid ? static_cast<com::IDispatch*>(this) : nullptr;
 }
 
-com::HRESULT RecordingObject::FindConnectionPoint(const com::Guid& iid, com::IConnectionPoint** point) {
+com::HRESULT RecordingWord::FindConnectionPoint(const com::Guid& iid, com::IConnectionPoint** point) {
     if (!point)
         return com::E_POINTER;
     *point = nullptr;
@@ -169,8 +134,8 @@ com::HRESULT RecordingObject::FindConnectionPoint(const com::Guid& iid, com::ICo
     return com::S_OK;
 }
 
-com::HRESULT RecordingObject::GetIDsOfNames(const com::Guid&, std::span<const std::u16string> names,
-                                            com::Lcid, std::span<com::DispId> ids) {
+com::HRESULT RecordingWord::GetIDsOfNames(const com::Guid&, std::span<const std::u16string> names, com::Lcid,
+                                          std::span<com::DispId> ids) {
     std::string line = "lookup " + (names.empty() ? std::string() : com::utf8(names[0]));
     if (names.size() > 1) {
         std::vector<std::string> named;
@@ -182,9 +147,9 @@ com::HRESULT RecordingObject::GetIDsOfNames(const com::Guid&, std::span<const st
     return com::lookUpNames(info_, names, ids);
 }
 
-com::HRESULT RecordingObject::Invoke(com::DispId id, const com::Guid&, com::Lcid, std::uint16_t flags,
-                                     const com::DispParams& params, com::Variant* result,
-                                     com::ExcepInfo* excepInfo, std::uint32_t*) {
+com::HRESULT RecordingWord::Invoke(com::DispId id, const com::Guid&, com::Lcid, std::uint16_t flags,
+                                   const com::DispParams& params, com::Variant* result,
+                                   com::ExcepInfo* excepInfo, std::uint32_t*) {
     if (excepInfo)
         excepInfo->clear();
     if (state_->gone)
@@ -226,21 +191,20 @@ com::HRESULT RecordingObject::Invoke(com::DispId id, const com::Guid&, com::Lcid
         return com::DISP_E_EXCEPTION;
     }
     com::Variant value = isPut ? com::Variant() : respond(key, byIndex);
-    state_->lastResultOf[key] = value.type() == com::VarType::Dispatch
-                                    ? static_cast<RecordingObject*>(value.dispatch())->serial()
-                                    : 0;
+    state_->lastResultOf[key] =
+        value.type() == com::VarType::Dispatch ? static_cast<RecordingWord*>(value.dispatch())->serial() : 0;
     if (result)
         *result = std::move(value);
     return com::S_OK;
 }
 
-com::Variant RecordingObject::child(const com::InterfaceInfo& info, std::string name, std::u16string text) {
+com::Variant RecordingWord::child(const com::InterfaceInfo& info, std::string name, std::u16string text) {
     return com::Variant(com::ComPtr<com::IDispatch>(
-        com::makeObject<RecordingObject>(state_, info, std::move(name), std::move(text))));
+        com::makeObject<RecordingWord>(state_, info, std::move(name), std::move(text))));
 }
 
-com::Variant RecordingObject::respond(const std::string& member,
-                                      const std::vector<const com::Variant*>& arguments) {
+com::Variant RecordingWord::respond(const std::string& member,
+                                    const std::vector<const com::Variant*>& arguments) {
     auto argument = [&](std::size_t index) { return index < arguments.size() ? arguments[index] : nullptr; };
     if (auto found = objectResults().find(member); found != objectResults().end())
         return child(*found->second, std::string(found->second->name));
@@ -285,7 +249,7 @@ com::Variant RecordingObject::respond(const std::string& member,
 
 com::ComPtr<com::IUnknown> makeRecordingApplication(std::shared_ptr<WordState> state) {
     return com::ComPtr<com::IUnknown>(static_cast<com::IDispatch*>(
-        com::makeObject<RecordingObject>(state, word::application, "_Application").get()));
+        com::makeObject<RecordingWord>(state, word::application, "_Application").get()));
 }
 
-} // namespace testing_support
+} // namespace scenariostest

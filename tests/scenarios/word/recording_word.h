@@ -18,6 +18,7 @@
 #include "platform/com/connection_point.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/member_table.h"
+#include "tests/support/call_text.h"
 
 #include <cstdint>
 #include <map>
@@ -26,7 +27,9 @@
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace scenariostest {
+
+using testsupport::describe;
 
 // What the stand-in knows, does and has seen; shared by all its objects.
 struct WordState {
@@ -73,13 +76,14 @@ struct WordState {
 };
 
 // One object of the stand-in.
-class RecordingObject : public com::Implements<com::IDispatch, com::IConnectionPointContainer> {
+class RecordingWord : public com::Implements<com::IDispatch, com::IConnectionPointContainer>,
+                      public testsupport::NamedObject {
 public:
-    RecordingObject(std::shared_ptr<WordState> state, const com::InterfaceInfo& info, std::string name,
-                    std::u16string text = {});
-    ~RecordingObject() override;
+    RecordingWord(std::shared_ptr<WordState> state, const com::InterfaceInfo& info, std::string name,
+                  std::u16string text = {});
+    ~RecordingWord() override;
 
-    const std::string& name() const { return name_; }
+    const std::string& name() const override { return name_; }
     int serial() const { return serial_; }
 
     com::HRESULT QueryInterface(const com::Guid& iid, void** object) override;
@@ -108,7 +112,4 @@ private:
 // The stand-in's application object.
 com::ComPtr<com::IUnknown> makeRecordingApplication(std::shared_ptr<WordState> state);
 
-// "I4:15", "&Empty", "Dispatch:Range(1,2)", "Error:80020004", ...
-std::string describe(const com::Variant& value);
-
-} // namespace testing_support
+} // namespace scenariostest

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-namespace testing_support {
+namespace scenariostest {
 
 namespace {
 [[maybe_unused]] const ::testing::Environment* const environment =
@@ -66,4 +66,4 @@ std::vector<std::string> RecordingWordTest::journalFrom(std::size_t from) const 
     return {state->journal.begin() + static_cast<std::ptrdiff_t>(from), state->journal.end()};
 }
 
-} // namespace testing_support
+} // namespace scenariostest

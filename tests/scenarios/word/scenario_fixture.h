@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace scenariostest {
 
 // A private registry and runtime folder, set for this process while it lives.
 class PrivateRuntime : public testsupport::PrivateRuntime {
@@ -68,4 +68,4 @@ private:
 
 using testsupport::errorOf;
 
-} // namespace testing_support
+} // namespace scenariostest

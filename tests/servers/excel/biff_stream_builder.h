@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace testing_support {
+namespace excelservertest {
 
 using excelserver::biff::RecordData;
 namespace record = excelserver::biff::record;
@@ -75,4 +75,4 @@ private:
     std::vector<Sheet> sheets_;
 };
 
-} // namespace testing_support
+} // namespace excelservertest

@@ -11,7 +11,7 @@
 #include <initializer_list>
 #include <string_view>
 
-namespace testing_support {
+namespace excelservertest {
 
 namespace xl = typelib::excel;
 
@@ -55,4 +55,4 @@ template <class Call> std::string failureOf(Call call) {
     return {};
 }
 
-} // namespace testing_support
+} // namespace excelservertest

@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace testing_support;
+using namespace excelservertest;
 using namespace typelib::excel::constants;
 
 com::Variant openFixture(const com::Variant& excel, const std::string& path) {

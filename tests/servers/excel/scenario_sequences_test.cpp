@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace testing_support;
+using namespace excelservertest;
 using namespace typelib::excel::constants;
 
 TEST(ExcelSequences, ToExcelByMemberNames) {

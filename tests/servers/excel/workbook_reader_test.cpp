@@ -15,9 +15,9 @@ namespace {
 
 using excelserver::CellError;
 using excelserver::CellValue;
-using testing_support::cellAt;
-using testing_support::RecordData;
-using testing_support::StreamBuilder;
+using excelservertest::cellAt;
+using excelservertest::RecordData;
+using excelservertest::StreamBuilder;
 namespace record = excelserver::biff::record;
 
 CellValue number(double value) {
@@ -207,7 +207,7 @@ TEST(WorkbookReader, ReadsTheRarerRecordForms) {
                     {record::multipleBlank, cellAt(2, 1).u16(0x0F).u16(0x0F).u16(3)},
                     {record::label, cellAt(3, 1).string(u"label", 2)},
                     // An embedded chart's records are not the sheet's.
-                    {record::beginOfFile, testing_support::beginning(0x0020)},
+                    {record::beginOfFile, excelservertest::beginning(0x0020)},
                     {record::number, cellAt(9, 9).f64(99)},
                     {record::endOfFile, RecordData()},
                     {record::formula, cellAt(4, 1).u8(0).u8(0).u32(0).u16(0xFFFF).u16(0).u32(0).u16(0)},
@@ -314,7 +314,7 @@ TEST(WorkbookReader, DamagedStreamsFailWithAClearDescription) {
     std::vector<std::uint8_t> noEnd;
     {
         excelserver::biff::StreamWriter stream;
-        stream.record(record::beginOfFile, testing_support::beginning(0x0005));
+        stream.record(record::beginOfFile, excelservertest::beginning(0x0005));
         noEnd = stream.bytes();
     }
     std::vector<std::uint8_t> sameStart = StreamBuilder().sheet(u"A", {}).sheet(u"B", {}).build();
@@ -343,7 +343,7 @@ TEST(WorkbookReader, DamagedStreamsFailWithAClearDescription) {
         {"older version",
          [] {
              excelserver::biff::StreamWriter stream;
-             stream.record(record::beginOfFile, testing_support::beginning(0x0005, 0x0500));
+             stream.record(record::beginOfFile, excelservertest::beginning(0x0005, 0x0500));
              return stream.bytes();
          }(),
          {"older than Excel 97"}},

@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFile>
 
-namespace wordtest {
+namespace wordservertest {
 namespace {
 
 // An event subscriber that notes which events arrive.
@@ -191,4 +191,4 @@ TEST_F(Documents, QuitClosesEveryDocumentAndTellsTheProgram) {
 }
 
 } // namespace
-} // namespace wordtest
+} // namespace wordservertest

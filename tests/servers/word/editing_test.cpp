@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace wordtest {
+namespace wordservertest {
 namespace {
 
 class Editing : public WordTest {
@@ -235,4 +235,4 @@ TEST_F(Editing, StatisticsCountAsHandCounted) {
 }
 
 } // namespace
-} // namespace wordtest
+} // namespace wordservertest

@@ -7,7 +7,7 @@
 #include <QTextDocument>
 #include <QTextImageFormat>
 
-namespace wordtest {
+namespace wordservertest {
 namespace {
 
 // The pictures of a document with the size the engine draws them at, in points.
@@ -122,4 +122,4 @@ TEST_F(Frames, AFrameCannotCrossATable) {
 }
 
 } // namespace
-} // namespace wordtest
+} // namespace wordservertest

@@ -1,6 +1,6 @@
 #include "word_test_support.h"
 
-namespace wordtest {
+namespace wordservertest {
 namespace {
 
 class Ranges : public WordTest {};
@@ -169,4 +169,4 @@ TEST_F(Ranges, BookmarkCollectionListsSortsAndRefuses) {
 }
 
 } // namespace
-} // namespace wordtest
+} // namespace wordservertest

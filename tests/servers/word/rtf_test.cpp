@@ -15,7 +15,7 @@
 #include <QTextImageFormat>
 #include <QTextTable>
 
-namespace wordtest {
+namespace wordservertest {
 namespace {
 
 using wordserver::DocumentModel;
@@ -312,4 +312,4 @@ TEST_F(Rtf, FilesOfOtherWordProcessorsReadWithTheirTextAndTables) {
 }
 
 } // namespace
-} // namespace wordtest
+} // namespace wordservertest

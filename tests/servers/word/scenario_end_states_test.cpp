@@ -5,7 +5,7 @@
 
 // Each test drives the object model as one scenario does, with the same
 // members, kinds and values, and checks the state the scenario relies on.
-namespace wordtest {
+namespace wordservertest {
 namespace {
 
 class Scenarios : public WordTest {
@@ -359,4 +359,4 @@ TEST_F(Scenarios, ATableAddedAt290BecomesTheFirstAndIsEdited) {
 }
 
 } // namespace
-} // namespace wordtest
+} // namespace wordservertest

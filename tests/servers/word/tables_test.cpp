@@ -1,6 +1,6 @@
 #include "word_test_support.h"
 
-namespace wordtest {
+namespace wordservertest {
 namespace {
 
 class Tables : public WordTest {
@@ -140,4 +140,4 @@ TEST_F(Tables, RowsColumnsCellsAndShading) {
 }
 
 } // namespace
-} // namespace wordtest
+} // namespace wordservertest

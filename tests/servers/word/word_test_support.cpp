@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QGuiApplication>
 
-namespace wordtest {
+namespace wordservertest {
 
 namespace {
 
@@ -214,4 +214,4 @@ QImage testImage(int width, int height) {
     return image;
 }
 
-} // namespace wordtest
+} // namespace wordservertest

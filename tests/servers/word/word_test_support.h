@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace wordtest {
+namespace wordservertest {
 
 using com::ComPtr;
 using com::IDispatch;
@@ -91,4 +91,4 @@ QString samplePath(const char* name);
 QString fixturePath(const char* name);
 QImage testImage(int width, int height);
 
-} // namespace wordtest
+} // namespace wordservertest

@@ -16,7 +16,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace excelprogram_testing {
+namespace excelprogramtest {
 
 void ExcelProcessTest::SetUp() {
     privateRuntime_.emplace("/tmp/quenlow-excel-program-XXXXXX");
@@ -108,4 +108,4 @@ com::Variant method(const com::Variant& object, const com::InterfaceInfo& info, 
 
 } // namespace xl
 
-} // namespace excelprogram_testing
+} // namespace excelprogramtest

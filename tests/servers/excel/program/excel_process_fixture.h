@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace excelprogram_testing {
+namespace excelprogramtest {
 
 // Gives each test a runtime folder and a class registry of its own, with
 // quenlow-excel registered in it as "Excel.Application.10", and ends every
@@ -60,4 +60,4 @@ com::Variant method(const com::Variant& object, const com::InterfaceInfo& info, 
                     std::initializer_list<com::Variant> arguments = {});
 } // namespace xl
 
-} // namespace excelprogram_testing
+} // namespace excelprogramtest

@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace excelprogram_testing {
+namespace excelprogramtest {
 namespace {
 
 namespace lib = typelib::excel;
@@ -115,4 +115,4 @@ TEST_F(LifetimeTest, AVisibleExcelOutlivesItsKilledClient) {
 }
 
 } // namespace
-} // namespace excelprogram_testing
+} // namespace excelprogramtest

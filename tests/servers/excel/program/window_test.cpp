@@ -27,7 +27,7 @@
 #include <memory>
 #include <unistd.h>
 
-namespace excelprogram_testing {
+namespace excelprogramtest {
 namespace {
 
 using excelprogram::UnsavedChoice;
@@ -341,4 +341,4 @@ TEST(ExcelProgramStartedByAPerson, ShowsANewWorkbookAndIsThePersons) {
 }
 
 } // namespace
-} // namespace excelprogram_testing
+} // namespace excelprogramtest

@@ -10,7 +10,7 @@
 
 #include <string>
 
-namespace excelprogram_testing {
+namespace excelprogramtest {
 namespace {
 
 namespace lib = typelib::excel;
@@ -178,4 +178,4 @@ TEST_F(WireTest, NamesAreFoundWithoutRegardToCaseAndEveryPropertyAnswersAGetAndA
 }
 
 } // namespace
-} // namespace excelprogram_testing
+} // namespace excelprogramtest

@@ -39,7 +39,7 @@ class WordPastesTheDesktopsClipboard : public WordFixture {
 protected:
     void SetUp() override {
         WordFixture::SetUp();
-        testing_support::application();
+        testsupport::application();
         vcl::installMessagePump();
     }
     void TearDown() override {

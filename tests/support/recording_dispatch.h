@@ -8,6 +8,7 @@
 #include "platform/com/dispatch_object.h"
 #include "platform/com/text.h"
 #include "platform/com/unknown.h"
+#include "tests/support/call_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace testsupport {
 
 struct Lookup {
     std::vector<std::string> names;
@@ -37,12 +38,12 @@ struct Invocation {
 // Handlers may throw com::DispatchError to fail the call.
 using Handler = std::function<com::Variant(const Invocation&)>;
 
-class RecordingObject : public com::Implements<com::IDispatch> {
+class RecordingDispatch : public com::Implements<com::IDispatch> {
 public:
     // Members get ids 1, 2, ... in the order they are declared; named
     // arguments get ids 100, 101, ... in the order their names are first
     // looked up.
-    RecordingObject& member(const std::string& name, Handler handler = {}) {
+    RecordingDispatch& member(const std::string& name, Handler handler = {}) {
         members_.push_back({name, static_cast<com::DispId>(members_.size() + 1), std::move(handler)});
         return *this;
     }
@@ -144,43 +145,4 @@ inline std::uint32_t referenceCount(com::IUnknown* object) {
     return object->Release();
 }
 
-// "I4:12", "Bool:-1", "BStr:text", "Dispatch", ...: an argument as a test
-// writes it down.
-inline std::string describe(const com::Variant& value) {
-    switch (value.type()) {
-    case com::VarType::Empty:
-        return "Empty";
-    case com::VarType::I2:
-        return "I2:" + std::to_string(value.i2());
-    case com::VarType::I4:
-        return "I4:" + std::to_string(value.i4());
-    case com::VarType::R4:
-        return "R4:" + std::to_string(value.r4());
-    case com::VarType::R8:
-        return "R8:" + std::to_string(value.r8());
-    case com::VarType::Bool:
-        return "Bool:" + std::to_string(value.boolean());
-    case com::VarType::BStr:
-        return "BStr:" + com::utf8(value.string());
-    case com::VarType::Dispatch:
-        return "Dispatch";
-    case com::VarType::Unknown:
-        return "Unknown";
-    case com::VarType::Error: {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "Error:%.8x", static_cast<unsigned>(value.error()));
-        return buffer;
-    }
-    default:
-        return com::typeName(value.type());
-    }
-}
-
-inline std::vector<std::string> describe(const std::vector<com::Variant>& values) {
-    std::vector<std::string> out;
-    for (const auto& value : values)
-        out.push_back(describe(value));
-    return out;
-}
-
-} // namespace testing_support
+} // namespace testsupport
