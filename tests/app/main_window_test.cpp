@@ -159,7 +159,7 @@ TEST_F(MainWindow, FreesItselfWhenClosed) {
     QPointer<TForm1> window = form.release();
     window->show();
     EXPECT_TRUE(window->close());
-    EXPECT_TRUE(testsupport::waitFor([&] { return window.isNull(); }));
+    EXPECT_TRUE(testsupport::waitRunningEvents([&] { return window.isNull(); }));
 }
 
 } // namespace

@@ -168,7 +168,7 @@ TEST(Form, ActsOnTheCloseHandlersAction) {
     freed->chosen = vcl::CloseAction::Free;
     freed->show();
     EXPECT_TRUE(freed->close());
-    EXPECT_TRUE(testsupport::waitFor([&] { return freed.isNull(); }));
+    EXPECT_TRUE(testsupport::waitRunningEvents([&] { return freed.isNull(); }));
 }
 
 } // namespace

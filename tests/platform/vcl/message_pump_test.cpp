@@ -98,7 +98,7 @@ TEST_F(MessagePump, RunsTimersAndRepaintsWhileAHandlerWaits) {
     auto* probe = new Probe(&form);
     probe->setGeometry(10, 50, 40, 40);
     probe->show();
-    ASSERT_TRUE(testsupport::waitFor([&] { return probe->isVisible(); }));
+    ASSERT_TRUE(testsupport::waitRunningEvents([&] { return probe->isVisible(); }));
     bool timerRan = false;
     // The answer comes only once a timer has run and the probe has been
     // painted again, both from inside the wait.
@@ -210,7 +210,7 @@ TEST_F(MessagePump, TakesNoUserInputWhileAHandlerWaitsAndDeliversItAfterwards) {
         GTEST_SKIP() << "needs the X11 platform";
     // The click reaches the other button as a person's would, outside a handler.
     x.click(&form, form.other->geometry().center());
-    ASSERT_TRUE(testsupport::waitFor([&] { return form.events.size() == 1; }));
+    ASSERT_TRUE(testsupport::waitRunningEvents([&] { return form.events.size() == 1; }));
     ASSERT_EQ(form.events, (std::vector<std::string>{"other click"}));
     form.events.clear();
 
@@ -227,7 +227,7 @@ TEST_F(MessagePump, TakesNoUserInputWhileAHandlerWaitsAndDeliversItAfterwards) {
     form.waiting->click();
     qApp->removeNativeEventFilter(&watch);
     EXPECT_EQ(form.events, (std::vector<std::string>{"wait", "answer x"}));
-    EXPECT_TRUE(testsupport::waitFor([&] { return form.events.size() == 3; }));
+    EXPECT_TRUE(testsupport::waitRunningEvents([&] { return form.events.size() == 3; }));
     EXPECT_EQ(form.events.back(), "other click");
 }
 

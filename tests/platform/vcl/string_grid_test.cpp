@@ -122,7 +122,7 @@ TEST_F(StringGrid, EditsACellInPlace) {
     QTest::keyClicks(editor, "typed");
     QTest::keyClick(editor, Qt::Key_Return);
     // The delegate commits once the editor has handled the key.
-    EXPECT_TRUE(testsupport::waitFor([&] { return grid.cell(3, 2) == "typed"; }));
+    EXPECT_TRUE(testsupport::waitRunningEvents([&] { return grid.cell(3, 2) == "typed"; }));
 }
 
 TEST_F(StringGrid, SelectsARectangleOfCells) {
@@ -141,7 +141,7 @@ TEST_F(StringGrid, ScrollsTheOrdinaryCellsOnlyAndShowsScrollBarsAsNeeded) {
     EXPECT_TRUE(grid.horizontalScrollBar()->isVisible());
     EXPECT_FALSE(grid.verticalScrollBar()->isVisible());
     grid.setGridRowCount(10);
-    EXPECT_TRUE(testsupport::waitFor([&] { return grid.verticalScrollBar()->isVisible(); }));
+    EXPECT_TRUE(testsupport::waitRunningEvents([&] { return grid.verticalScrollBar()->isVisible(); }));
 
     const int fixedColumnLeft = grid.verticalHeader()->geometry().left();
     const int firstColumnLeft = grid.columnViewportPosition(0);

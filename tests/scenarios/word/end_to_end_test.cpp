@@ -58,7 +58,7 @@ void writeRtf(const std::filesystem::path& path, const std::string& text) {
 
 using testsupport::ErrorBoxes;
 using testsupport::processEnded;
-using testsupport::waitFor;
+using testsupport::waitRunningEvents;
 
 class EndToEndTest : public ::testing::Test {
 protected:
@@ -85,7 +85,7 @@ protected:
 
         form_ = new TForm1;
         form_->show();
-        waitFor([&] { return form_->isVisible(); });
+        waitRunningEvents([&] { return form_->isVisible(); });
     }
 
     ~EndToEndTest() override {
@@ -150,7 +150,7 @@ protected:
             }
         }
         for (int process : processes) {
-            const bool ended = waitFor([&] { return processEnded(process); }, 10000);
+            const bool ended = waitRunningEvents([&] { return processEnded(process); }, 10000);
             if (!ended)
                 ::kill(process, SIGTERM);
             EXPECT_TRUE(ended) << "Word " << process << " did not quit";
@@ -162,7 +162,7 @@ protected:
         reader.start(QString::fromUtf8(SCENARIO_CLIPBOARD_READER), {});
         // The reader asks this process for the clipboard's content: the
         // event loop must run while it waits.
-        waitFor([&] { return reader.state() == QProcess::NotRunning; }, 15000);
+        waitRunningEvents([&] { return reader.state() == QProcess::NotRunning; }, 15000);
         return reader.readAllStandardOutput().trimmed().toStdString();
     }
 
@@ -361,7 +361,7 @@ TEST_F(EndToEndTest, WordClosedByTheUserFailsEveryClickAndClosingStillWorks) {
     const std::set<int> processes = wordProcesses();
     ASSERT_EQ(processes.size(), 1u);
     call(word(), "Quit", {named("SaveChanges", typelib::word::constants::wdDoNotSaveChanges)});
-    ASSERT_TRUE(waitFor([&] { return processEnded(*processes.begin()); }));
+    ASSERT_TRUE(waitRunningEvents([&] { return processEnded(*processes.begin()); }));
 
     form().Button11->click();
     form().Button9->click();

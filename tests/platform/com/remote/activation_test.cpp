@@ -3,9 +3,7 @@
 #include "tests/platform/com/remote/remote_fixture.h"
 #include "tests/platform/com/remote/test_model.h"
 
-#include <cctype>
 #include <chrono>
-#include <dirent.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,25 +16,7 @@ using ActivationTest = RemoteFixture;
 
 // Children of this process that have ended and were not reaped.
 int zombieChildren() {
-    int zombies = 0;
-    DIR* processes = ::opendir("/proc");
-    while (dirent* entry = processes ? ::readdir(processes) : nullptr) {
-        if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0])))
-            continue;
-        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        std::size_t close = text.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        char state = 0;
-        int parent = 0;
-        if (std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2 && state == 'Z' &&
-            parent == ::getpid())
-            ++zombies;
-    }
-    if (processes)
-        ::closedir(processes);
-    return zombies;
+    return static_cast<int>(testsupport::childProcesses(::getpid(), {}, true).size());
 }
 
 void writeExecutable(const std::filesystem::path& path, const std::string& content,

@@ -3,6 +3,7 @@
 #include "platform/com/unique_fd.h"
 #include "tests/platform/com/remote/remote_fixture.h"
 #include "tests/platform/com/remote/test_model.h"
+#include "tests/support/wait.h"
 
 #include <chrono>
 #include <csignal>
@@ -28,12 +29,13 @@ using LifetimeTest = RemoteFixture;
 // deadline passes; the server frees a dead client's objects as soon as it
 // sees the connection end, which may be just after it answers a call.
 std::int32_t liveCountReaching(com::IDispatch* server, std::int32_t expected) {
-    auto deadline = Clock::now() + std::chrono::seconds(10);
-    std::int32_t count = get(server, member::LiveObjects).i4();
-    while (count != expected && Clock::now() < deadline) {
-        std::this_thread::yield();
-        count = get(server, member::LiveObjects).i4();
-    }
+    std::int32_t count = 0;
+    testsupport::waitFor(
+        [&] {
+            count = get(server, member::LiveObjects).i4();
+            return count == expected;
+        },
+        10000);
     return count;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/com/registry.h"
 #include "platform/com/running_object_table.h"
 #include "platform/typelib/excel_library.h"
+#include "tests/support/wait.h"
 
 #include <cerrno>
 #include <chrono>
@@ -77,13 +78,7 @@ com::ComPtr<com::IDispatch> ExcelProcessTest::runningExcel() {
 }
 
 bool ExcelProcessTest::waitForFewerSockets(int pid, int than, int milliseconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (isRunning(pid) && socketCount(pid) >= than) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return testsupport::waitFor([&] { return !isRunning(pid) || socketCount(pid) < than; }, milliseconds);
 }
 
 namespace xl {

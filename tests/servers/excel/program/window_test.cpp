@@ -228,7 +228,7 @@ TEST_F(WindowTest, ClosingTheLastWindowAsksAboutChangesAndEndsExcelUnlessCancell
         QSignalSpy quit(&windows_, &WindowSet::personQuit);
 
         windows_.windowOf(*workbook)->close();
-        testsupport::waitFor([&] { return !asked_.empty() || quit.count() > 0; }, 2000);
+        testsupport::waitRunningEvents([&] { return !asked_.empty() || quit.count() > 0; }, 2000);
 
         EXPECT_EQ(!asked_.empty(), close.asked);
         if (close.asked) {
@@ -251,7 +251,7 @@ TEST_F(WindowTest, ClosingOneOfSeveralWindowsClosesThatWorkbookAloneAfterAsking)
     QSignalSpy quit(&windows_, &WindowSet::personQuit);
 
     windows_.windowOf(*second)->close();
-    testsupport::waitFor([&] { return session_->workbooks().size() == 1; }, 2000);
+    testsupport::waitRunningEvents([&] { return session_->workbooks().size() == 1; }, 2000);
 
     EXPECT_EQ(asked_, std::vector<std::string>{"Book2"});
     ASSERT_EQ(session_->workbooks().size(), 1u);
@@ -272,7 +272,7 @@ TEST_F(WindowTest, SavingOnCloseWritesTheWorkbookBackToItsFile) {
     QSignalSpy quit(&windows_, &WindowSet::personQuit);
 
     windows_.windowOf(*workbook)->close();
-    ASSERT_TRUE(testsupport::waitFor([&] { return quit.count() > 0; }, 2000));
+    ASSERT_TRUE(testsupport::waitRunningEvents([&] { return quit.count() > 0; }, 2000));
 
     EXPECT_EQ(asked_, std::vector<std::string>{"saved.xls"});
     auto reread = excelserver::readWorkbookFile(file);
@@ -333,7 +333,7 @@ TEST(ExcelProgramStartedByAPerson, ShowsANewWorkbookAndIsThePersons) {
 
         QSignalSpy ended(&program, &excelprogram::ExcelProgram::ended);
         program.windows().workbookWindows()[0]->close();
-        EXPECT_TRUE(testsupport::waitFor([&] { return ended.count() > 0; }, 2000))
+        EXPECT_TRUE(testsupport::waitRunningEvents([&] { return ended.count() > 0; }, 2000))
             << "closing its last window ends it";
     }
     std::error_code ignored;

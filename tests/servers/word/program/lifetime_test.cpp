@@ -6,6 +6,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/running_object_table.h"
 #include "platform/typelib/word_library.h"
+#include "tests/support/wait.h"
 #include "word_fixture.h"
 
 #include <csignal>
@@ -29,12 +30,7 @@ int wordPidOf(const Helper& helper) {
 
 // Waits until Word has closed one of its sockets: it has seen a client go.
 bool waitForSocketsBelow(int pid, int count) {
-    for (int waited = 0; waited < 10000; waited += 5) {
-        if (socketCount(pid) < count)
-            return true;
-        ::usleep(5000);
-    }
-    return false;
+    return testsupport::waitFor([&] { return socketCount(pid) < count; }, 10000);
 }
 
 com::HRESULT runningWord(com::ComPtr<com::IUnknown>& running) {
@@ -133,8 +129,7 @@ TEST_F(WordLifetime, WordStartedByAPersonIsVisibleAndRunning) {
     ownProcess(pid);
 
     com::ComPtr<com::IUnknown> running;
-    for (int waited = 0; runningWord(running) != com::S_OK && waited < 10000; waited += 10)
-        ::usleep(10000);
+    testsupport::waitFor([&] { return runningWord(running) == com::S_OK; }, 10000);
     ASSERT_TRUE(running) << "Word started by a person did not register as running";
     const com::Variant application(running.query<com::IDispatch>());
     EXPECT_EQ(get(application, "Visible").boolean(), com::VARIANT_TRUE);

@@ -25,7 +25,7 @@ using automation::call;
 using automation::callWithResult;
 using automation::get;
 using automation::put;
-using testsupport::waitFor;
+using testsupport::waitRunningEvents;
 
 class WordWindows : public WindowFixture {
 protected:
@@ -147,20 +147,20 @@ TEST_F(WordWindows, ClosingADocumentsWindowAsksAboutUnsavedChanges) {
 
     answer = wordprogram::UnsavedChoice::Cancel;
     window->close();
-    ASSERT_TRUE(waitFor([&] { return asked.size() == 1; }));
+    ASSERT_TRUE(waitRunningEvents([&] { return asked.size() == 1; }));
     EXPECT_EQ(asked.back(), "Document2");
     EXPECT_EQ(get(get(word(), "Documents"), "Count").i4(), 2) << "Cancel closed the document";
     EXPECT_EQ(windows.windowOf(documentOf(changed)), window);
 
     answer = wordprogram::UnsavedChoice::Discard;
     window->close();
-    ASSERT_TRUE(waitFor([&] { return windows.documentWindows().size() == 1; }));
+    ASSERT_TRUE(waitRunningEvents([&] { return windows.documentWindows().size() == 1; }));
     EXPECT_EQ(get(get(word(), "Documents"), "Count").i4(), 1);
     EXPECT_FALSE(quit) << "closing a window that was not the last ended Word";
 
     // A saved document closes without a question.
     windows.windowOf(documentOf(kept))->close();
-    ASSERT_TRUE(waitFor([&] { return quit; })) << "closing the last window did not end Word";
+    ASSERT_TRUE(waitRunningEvents([&] { return quit; })) << "closing the last window did not end Word";
     EXPECT_EQ(asked.size(), 2u);
 }
 
@@ -180,7 +180,7 @@ TEST_F(WordWindows, ClosingTheLastWindowSavesWhenThePersonSaysSave) {
     });
     answer = wordprogram::UnsavedChoice::Save;
     onlyWindow().close();
-    ASSERT_TRUE(waitFor([&] { return quit; }));
+    ASSERT_TRUE(waitRunningEvents([&] { return quit; }));
     EXPECT_EQ(asked, std::vector<QString>{"notes.txt"});
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -191,7 +191,7 @@ TEST_F(WordWindows, ClosingTheEmptyWindowEndsWord) {
     serve([&] { put(word(), "Visible", true); });
     ASSERT_NE(windows.applicationWindow(), nullptr);
     windows.applicationWindow()->close();
-    ASSERT_TRUE(waitFor([&] { return quit; }));
+    ASSERT_TRUE(waitRunningEvents([&] { return quit; }));
     EXPECT_TRUE(asked.empty());
 }
 
