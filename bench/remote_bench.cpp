@@ -4,7 +4,7 @@
 #include "platform/com/activation.h"
 #include "platform/com/registry.h"
 #include "platform/com/unique_fd.h"
-#include "tests/remote/test_model.h"
+#include "tests/platform/com/remote/test_model.h"
 
 #include <array>
 #include <benchmark/benchmark.h>

@@ -9,6 +9,7 @@
 #include "platform/com/registry.h"
 #include "platform/com/unique_fd.h"
 #include "platform/typelib/word_library.h"
+#include "tests/support/processes.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -88,27 +89,7 @@ private:
 
 // The quenlow-word processes this process started and has not reaped.
 std::vector<int> startedWords() {
-    std::vector<int> found;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        const auto open = line.find('(');
-        const auto close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos ||
-            line.substr(open + 1, close - open - 1) != "quenlow-word")
-            continue;
-        std::istringstream rest(line.substr(close + 2));
-        char state = 0;
-        int parent = 0;
-        rest >> state >> parent;
-        if (parent == ::getpid())
-            found.push_back(std::stoi(name));
-    }
-    return found;
+    return testsupport::childProcesses(::getpid(), "quenlow-word");
 }
 
 // Waits for a Word this process started to end, and reaps it.
@@ -122,13 +103,7 @@ void awaitEnd(int pid) {
     ::waitpid(pid, nullptr, 0);
 }
 
-long residentBytes(int pid) {
-    std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
-    long size = 0;
-    long resident = 0;
-    statm >> size >> resident;
-    return resident * ::sysconf(_SC_PAGESIZE);
-}
+using testsupport::residentBytes;
 
 com::HRESULT invoke(com::IDispatch* object, com::DispId member, std::uint16_t flags,
                     std::vector<com::Variant> last, com::Variant* result) {

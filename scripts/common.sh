@@ -9,6 +9,9 @@ step() {
     printf '==> %s\n' "$*"
 }
 
+# Prints the message; given a log, also the lines of it that name an error
+# (or its last 40 lines when none does) and where the whole log is. Ends the
+# script.
 fail() {
     printf '\nFAILED: %s\n' "$1" >&2
     if [ -n "${2:-}" ] && [ -f "$2" ]; then
@@ -19,8 +22,9 @@ fail() {
     exit 1
 }
 
-# Runs a command with its output in a log file; on failure shows the part
-# of the log that tells why.
+# Runs a command with its output in a log file, showing none of it; returns
+# 1 when the command fails, and the caller passes the log to fail, which
+# shows the lines of it that tell why.
 logged() {
     local log="$1"
     shift

@@ -33,11 +33,11 @@ remote_frame_fuzzer)
     options+=(-max_len=8192)
     ;;
 word_rtf_fuzzer)
-    seeds=("$QUENLOW_ROOT/samples" "$QUENLOW_ROOT/tests/word/fixtures")
+    seeds=("$QUENLOW_ROOT/samples" "$QUENLOW_ROOT/tests/servers/word/fixtures")
     options+=(-dict="$QUENLOW_ROOT/tests/fuzz/word_rtf.dict")
     ;;
 excel_reader_fuzzer)
-    seeds=("$QUENLOW_ROOT/tests/excel/fixtures")
+    seeds=("$QUENLOW_ROOT/tests/servers/excel/fixtures")
     export LSAN_OPTIONS="suppressions=$QUENLOW_ROOT/tests/fuzz/excel_reader.lsan.supp"
     ;;
 esac

@@ -1,6 +1,6 @@
 #include "app/wdof.h"
 #include "platform/vcl/events.h"
-#include "test_application.h"
+#include "tests/support/test_application.h"
 #include "tests/support/window_watch.h"
 
 #include <QPointer>
@@ -10,7 +10,7 @@
 
 namespace {
 
-using testing_support::application;
+using testsupport::application;
 
 class MainWindow : public ::testing::Test {
 protected:
@@ -159,7 +159,7 @@ TEST_F(MainWindow, FreesItselfWhenClosed) {
     QPointer<TForm1> window = form.release();
     window->show();
     EXPECT_TRUE(window->close());
-    EXPECT_TRUE(testsupport::waitFor([&] { return window.isNull(); }));
+    EXPECT_TRUE(testsupport::waitRunningEvents([&] { return window.isNull(); }));
 }
 
 } // namespace

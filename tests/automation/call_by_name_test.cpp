@@ -1,12 +1,12 @@
 #include "automation/call_by_name.h"
 #include "automation/error.h"
-#include "recording_object.h"
+#include "tests/support/recording_dispatch.h"
 
 #include <gtest/gtest.h>
 
 using namespace automation;
-using testing_support::describe;
-using testing_support::RecordingObject;
+using testsupport::describe;
+using testsupport::RecordingDispatch;
 
 namespace {
 
@@ -14,16 +14,16 @@ constexpr std::uint16_t method = com::DISPATCH_METHOD;
 constexpr std::uint16_t methodOrGet = com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET;
 
 struct Fixture {
-    com::ComPtr<RecordingObject> recorder = com::makeObject<RecordingObject>();
+    com::ComPtr<RecordingDispatch> recorder = com::makeObject<RecordingDispatch>();
     com::Variant object;
     com::Variant other;
 
     Fixture() {
         for (const char* name :
              {"Visible", "Size", "Add", "Selection", "Goto", "WorkSheets", "Cells", "Range", "Many"})
-            recorder->member(name, [this](const testing_support::Invocation&) { return other; });
+            recorder->member(name, [this](const testsupport::Invocation&) { return other; });
         object = com::Variant(com::ComPtr<com::IDispatch>(recorder.get()));
-        other = com::Variant(com::ComPtr<com::IDispatch>(com::makeObject<RecordingObject>().get()));
+        other = com::Variant(com::ComPtr<com::IDispatch>(com::makeObject<RecordingDispatch>().get()));
     }
 };
 
@@ -141,7 +141,7 @@ TEST(CallByName, WhatReachesTheServer) {
          {"Add"},
          "Add",
          method,
-         {"Empty", "Error:80020004", "R8:2.500000"},
+         {"Empty", "Error:80020004", "R8:2.5"},
          {},
          false},
         {"indexed get",
@@ -178,7 +178,7 @@ TEST(CallByName, WhatReachesTheServer) {
         SCOPED_TRACE(row.label);
         Fixture fixture;
         row.call(fixture);
-        RecordingObject& recorder = *fixture.recorder;
+        RecordingDispatch& recorder = *fixture.recorder;
         ASSERT_EQ(recorder.lookups.size(), 1u);
         EXPECT_EQ(recorder.lookups[0].names, row.names);
         EXPECT_EQ(recorder.lookups[0].locale, com::LOCALE_USER_DEFAULT);
@@ -233,7 +233,7 @@ std::string messageOf(const std::function<void()>& call) {
 TEST(CallByName, Refusals) {
     Fixture fixture;
     com::Variant plain = com::Variant::fromUnknown(
-        com::ComPtr<com::IUnknown>(com::makeObject<testing_support::PlainObject>().get()));
+        com::ComPtr<com::IUnknown>(com::makeObject<testsupport::PlainObject>().get()));
     struct Refusal {
         const char* label;
         std::function<void()> call;
@@ -276,7 +276,7 @@ TEST(CallByName, PlainReferenceToAnAutomationObjectIsCalled) {
 TEST(CallByName, ServerFailuresCarryTheDescription) {
     struct Failure {
         const char* label;
-        std::function<com::Variant(const testing_support::Invocation&)> handler;
+        std::function<com::Variant(const testsupport::Invocation&)> handler;
         std::string message;
         com::HRESULT code;
     };
@@ -295,7 +295,7 @@ TEST(CallByName, ServerFailuresCarryTheDescription) {
     };
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.label);
-        auto recorder = com::makeObject<RecordingObject>();
+        auto recorder = com::makeObject<RecordingDispatch>();
         recorder->member("Open", failure.handler);
         com::Variant object{com::ComPtr<com::IDispatch>(recorder.get())};
         try {
@@ -329,11 +329,11 @@ TEST(CallByName, FailingStatusWithoutExceptionInformation) {
 
 TEST(CallByName, ResultIsClearedBeforeTheCall) {
     Fixture fixture;
-    auto earlier = com::makeObject<testing_support::PlainObject>();
+    auto earlier = com::makeObject<testsupport::PlainObject>();
     com::Variant result = com::Variant::fromUnknown(com::ComPtr<com::IUnknown>(earlier.get()));
     std::uint32_t countDuringCall = 0;
     fixture.recorder->member("Font", [&](const auto&) {
-        countDuringCall = testing_support::referenceCount(earlier.get());
+        countDuringCall = testsupport::referenceCount(earlier.get());
         return fixture.other;
     });
     invoke(fixture.object, "Font", CallKind::Call, {}, &result);

@@ -1,13 +1,13 @@
 #include "automation/error.h"
 #include "automation/typed_call.h"
 #include "platform/com/error_info.h"
-#include "recording_object.h"
+#include "tests/support/recording_dispatch.h"
 
 #include <gtest/gtest.h>
 
 using namespace automation;
-using testing_support::describe;
-using testing_support::RecordingObject;
+using testsupport::describe;
+using testsupport::RecordingDispatch;
 
 namespace {
 
@@ -61,13 +61,13 @@ TEST(TypedCall, SuccessRaisesNothing) {
 }
 
 TEST(TypedCall, LaysOutArgumentsLastFirst) {
-    auto recorder = com::makeObject<RecordingObject>();
+    auto recorder = com::makeObject<RecordingDispatch>();
     recorder->member("Item", [](const auto&) { return com::Variant(u"Sheet1"); })
         .member("Cells")
         .member("Range");
     com::Variant kept(3);
     // Another object: one the recorder held in its own record would never be freed.
-    com::Variant object(com::ComPtr<com::IDispatch>(com::makeObject<RecordingObject>().get()));
+    com::Variant object(com::ComPtr<com::IDispatch>(com::makeObject<RecordingDispatch>().get()));
 
     EXPECT_EQ(typedGet(*recorder, 1, {com::Variant(1), com::Variant::byRef(&kept)}).string(), u"Sheet1");
     typedMethod(*recorder, 2);
@@ -77,7 +77,7 @@ TEST(TypedCall, LaysOutArgumentsLastFirst) {
     const auto& calls = recorder->invocations;
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0].flags, com::DISPATCH_PROPERTYGET);
-    EXPECT_EQ(describe(calls[0].args), (std::vector<std::string>{"Reference", "I4:1"}));
+    EXPECT_EQ(describe(calls[0].args), (std::vector<std::string>{"&I4:3", "I4:1"}));
     EXPECT_EQ(calls[0].args[0].reference(), &kept);
     EXPECT_TRUE(calls[0].namedIds.empty());
     EXPECT_EQ(calls[0].locale, 0u);
@@ -115,7 +115,7 @@ TEST(TypedCall, ErrorInformationOfAnEarlierCallIsNotTaken) {
 }
 
 TEST(TypedCall, ServerDescriptionReachesTheCaller) {
-    auto recorder = com::makeObject<RecordingObject>();
+    auto recorder = com::makeObject<RecordingDispatch>();
     recorder->member("Open", [](const auto&) -> com::Variant {
         throw com::DispatchError(com::hresult(0x800A1066), "Command failed.");
     });

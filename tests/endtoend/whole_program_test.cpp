@@ -29,7 +29,7 @@
 #include <regex>
 #include <set>
 
-namespace testing_support {
+namespace endtoendtest {
 namespace {
 
 namespace fs = std::filesystem;
@@ -41,7 +41,8 @@ using automation::named;
 
 using testsupport::ErrorBoxes;
 using testsupport::processEnded;
-using testsupport::waitFor;
+using testsupport::waitRunningEvents;
+using namespace scenariostest;
 
 std::string text(const com::Variant& value) {
     com::Variant out;
@@ -90,7 +91,7 @@ protected:
 
         form_ = new TForm1;
         form_->show();
-        waitFor([&] { return form_->isVisible(); });
+        waitRunningEvents([&] { return form_->isVisible(); });
     }
 
     ~WholeProgramTest() override {
@@ -150,7 +151,7 @@ protected:
             }
         }
         for (int process : processes) {
-            const bool ended = waitFor([&] { return processEnded(process); }, 10000);
+            const bool ended = waitRunningEvents([&] { return processEnded(process); }, 10000);
             if (!ended)
                 ::kill(process, SIGKILL);
             EXPECT_TRUE(ended) << "server " << process << " did not quit";
@@ -202,7 +203,7 @@ TEST_F(WholeProgramTest, ExcelButtonsThenEveryWordButtonThenClosingTheWindow) {
             EXPECT_EQ(grid.cell(column, row),
                       expected[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)])
                 << "column " << column << ", row " << row;
-    EXPECT_TRUE(waitFor([&] { return serverProcesses(excelClass).empty(); })) << "Excel quit";
+    EXPECT_TRUE(waitRunningEvents([&] { return serverProcesses(excelClass).empty(); })) << "Excel quit";
 
     // "To Excel" twice: two processes, each visible with its own workbook.
     form().Button13->click();
@@ -215,7 +216,7 @@ TEST_F(WholeProgramTest, ExcelButtonsThenEveryWordButtonThenClosingTheWindow) {
         const com::Variant first = running(excelClass);
         checkExcelMadeByToExcel(first);
         call(first, "Quit");
-        EXPECT_TRUE(waitFor([&] { return processEnded(*excels.begin()); }));
+        EXPECT_TRUE(waitRunningEvents([&] { return processEnded(*excels.begin()); }));
     }
     {
         SCOPED_TRACE("second Excel");
@@ -319,4 +320,4 @@ TEST_F(WholeProgramTest, ExcelButtonsThenEveryWordButtonThenClosingTheWindow) {
 }
 
 } // namespace
-} // namespace testing_support
+} // namespace endtoendtest

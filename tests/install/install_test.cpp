@@ -2,6 +2,8 @@
 // programs: the layout, the links, the registry written by the installed
 // servers with paths relative to it, and a tree moved after installation.
 
+#include "tests/support/wait.h"
+
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -64,14 +66,12 @@ std::string contentsOf(const fs::path& file) {
 
 // Waits until no server has an entry left in the running-object table.
 bool runningObjectTableEmpties(const fs::path& runtime) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::error_code error;
-        if (fs::is_empty(runtime / "quenlow-com", error) || error)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return testsupport::waitFor(
+        [&] {
+            std::error_code error;
+            return fs::is_empty(runtime / "quenlow-com", error) || error;
+        },
+        10000);
 }
 
 // One installation for the whole suite: installing takes a while.

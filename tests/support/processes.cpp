@@ -3,12 +3,40 @@
 #include "platform/com/unique_fd.h"
 
 #include <filesystem>
+#include <fstream>
 #include <poll.h>
+#include <sstream>
 #include <string>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace testsupport {
+
+std::vector<int> childProcesses(int parent, std::string_view name, bool ended) {
+    std::vector<int> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string pid = entry.path().filename();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // pid (comm) state ppid ...
+        const auto open = line.find('(');
+        const auto close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close + 2 > line.size())
+            continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        int parentPid = 0;
+        rest >> state >> parentPid;
+        if (parentPid == parent && (name.empty() || line.substr(open + 1, close - open - 1) == name) &&
+            (state == 'Z') == ended)
+            found.push_back(std::stoi(pid));
+    }
+    return found;
+}
 
 bool waitForExit(int pid, int milliseconds) {
     com::UniqueFd handle(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
@@ -36,6 +64,14 @@ int socketCount(int pid) {
             ++count;
     }
     return count;
+}
+
+long residentBytes(int pid) {
+    std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+    long size = 0;
+    long resident = 0;
+    statm >> size >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE);
 }
 
 } // namespace testsupport

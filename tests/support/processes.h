@@ -1,6 +1,13 @@
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 namespace testsupport {
+
+// The children of `parent` named `name` (any name when empty): the live
+// ones, or those that have ended and wait to be reaped.
+std::vector<int> childProcesses(int parent, std::string_view name = {}, bool ended = false);
 
 // Waits, at most `milliseconds`, for a process to end; true when it has
 // (or there is no such process).
@@ -12,5 +19,8 @@ bool isRunning(int pid);
 
 // How many sockets the process holds open.
 int socketCount(int pid);
+
+// The process's resident memory in bytes.
+long residentBytes(int pid);
 
 } // namespace testsupport

@@ -1,8 +1,9 @@
 #include "tests/support/window_watch.h"
 
+#include "tests/support/wait.h"
+
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <fstream>
@@ -17,15 +18,8 @@ bool processEnded(int process) {
     return state == "Z" || state == "X";
 }
 
-bool waitFor(const std::function<bool()>& done, int milliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+bool waitRunningEvents(const std::function<bool()>& done, int milliseconds) {
+    return waitFor(done, milliseconds, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); });
 }
 
 ErrorBoxes::ErrorBoxes() {

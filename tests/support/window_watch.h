@@ -12,8 +12,8 @@ namespace testsupport {
 // Gone, or ended and waiting for the runtime that started it to reap it.
 bool processEnded(int process);
 
-// Runs the event loop until `done` holds; false when `milliseconds` pass first.
-bool waitFor(const std::function<bool()>& done, int milliseconds = 15000);
+// waitFor for a test with windows: runs the event loop between checks.
+bool waitRunningEvents(const std::function<bool()>& done, int milliseconds = 15000);
 
 // Watches for error boxes while it lives: each box's text and title are
 // read, then it is dismissed with OK.

@@ -1,0 +1,199 @@
+// The windows of a visible Word, over the object model in the test's own
+// process: which windows there are, what they show, and what the person's
+// doing in them changes in Word.
+#include "automation/call_by_name.h"
+#include "servers/word/document.h"
+#include "servers/word/document_model.h"
+#include "servers/word/layout_units.h"
+#include "servers/word/program/application_window.h"
+#include "servers/word/program/document_window.h"
+#include "servers/word/program/page_editor.h"
+#include "tests/support/test_application.h"
+#include "tests/support/window_watch.h"
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <cmath>
+
+namespace wordprogramtest {
+namespace {
+
+using automation::call;
+using automation::callWithResult;
+using automation::get;
+using automation::put;
+using testsupport::waitRunningEvents;
+
+class WordWindows : public WindowFixture {
+protected:
+    com::Variant addDocument() { return callWithResult(get(word(), "Documents"), "Add"); }
+    QString title(const wordserver::Document& document) const {
+        return windows.windowOf(document)->windowTitle();
+    }
+    wordserver::Document& documentOf(const com::Variant& document) const {
+        return *static_cast<wordserver::Document*>(document.dispatch());
+    }
+};
+
+TEST_F(WordWindows, OneWindowPerDocumentWhileVisibleAndAnEmptyOneWithoutDocuments) {
+    com::Variant first;
+    serve([&] { first = addDocument(); });
+    EXPECT_TRUE(windows.documentWindows().empty()) << "an invisible Word showed a window";
+    EXPECT_EQ(windows.applicationWindow(), nullptr);
+
+    com::Variant second;
+    serve([&] {
+        put(word(), "Visible", true);
+        second = addDocument();
+    });
+    ASSERT_EQ(windows.documentWindows().size(), 2u);
+    EXPECT_EQ(windows.applicationWindow(), nullptr);
+    EXPECT_EQ(title(documentOf(first)), "Document1[*] - Microsoft Word");
+    EXPECT_EQ(title(documentOf(second)), "Document2[*] - Microsoft Word");
+    for (auto* window : windows.documentWindows())
+        EXPECT_TRUE(window->isVisible());
+
+    serve([&] { call(first, "Close", {0}); });
+    ASSERT_EQ(windows.documentWindows().size(), 1u);
+    EXPECT_EQ(&onlyWindow().document(), &documentOf(second));
+
+    serve([&] { call(second, "Close", {0}); });
+    EXPECT_TRUE(windows.documentWindows().empty());
+    ASSERT_NE(windows.applicationWindow(), nullptr);
+    EXPECT_EQ(windows.applicationWindow()->windowTitle(), "Microsoft Word");
+    EXPECT_TRUE(windows.applicationWindow()->isVisible());
+
+    serve([&] {
+        addDocument();
+        put(word(), "Visible", false);
+    });
+    EXPECT_TRUE(windows.documentWindows().empty()) << "Visible False left a window";
+    EXPECT_EQ(windows.applicationWindow(), nullptr);
+}
+
+TEST_F(WordWindows, TheEditorShowsTheDocumentItselfAtItsTextWidthAndLeavesItUnchanged) {
+    com::Variant document;
+    serve([&] {
+        document = addDocument();
+        call(get(word(), "Selection"), "TypeText", {"Shown in a window"});
+        put(document, "Saved", true);
+        put(word(), "Visible", true);
+    });
+    wordprogram::PageEditor& editor = onlyWindow().editor();
+    EXPECT_EQ(editor.document(), &documentOf(document).model().engine());
+    auto pixels = [](double points) { return static_cast<int>(std::lround(wordserver::toLayout(points))); };
+    EXPECT_EQ(editor.lineWrapColumnOrWidth(), pixels(595.3 - 90.0 - 90.0));
+    EXPECT_EQ(get(document, "Saved").boolean(), com::VARIANT_TRUE) << "showing the document changed it";
+    EXPECT_EQ(get(callWithResult(document, "Range"), "Text").string(), u"Shown in a window");
+
+    serve([&] { put(get(document, "PageSetup"), "LeftMargin", com::Variant(30.0f)); });
+    EXPECT_EQ(editor.lineWrapColumnOrWidth(), pixels(595.3 - 30.0 - 90.0));
+
+    serve([&] { call(document, "SaveAs", {(QDir::tempPath() + "/quenlow-shown.doc").toStdString()}); });
+    EXPECT_EQ(onlyWindow().windowTitle(), "quenlow-shown.doc[*] - Microsoft Word");
+    QFile::remove(QDir::tempPath() + "/quenlow-shown.doc");
+}
+
+TEST_F(WordWindows, WordsSelectionIsTheWindowsSelectionAndThePersonsSelectionIsWords) {
+    com::Variant document;
+    serve([&] {
+        document = addDocument();
+        call(get(word(), "Selection"), "TypeText", {"The quick brown fox"});
+        put(word(), "Visible", true);
+        call(callWithResult(document, "Range", {4, 9}), "Select");
+    });
+    wordprogram::PageEditor& editor = onlyWindow().editor();
+    EXPECT_EQ(editor.textCursor().selectionStart(), 4);
+    EXPECT_EQ(editor.textCursor().selectionEnd(), 9);
+
+    // The person selects "brown".
+    QTextCursor cursor = editor.textCursor();
+    cursor.setPosition(10);
+    cursor.setPosition(15, QTextCursor::KeepAnchor);
+    editor.setTextCursor(cursor);
+    const com::Variant selection = get(word(), "Selection");
+    EXPECT_EQ(get(selection, "Text").string(), u"brown");
+
+    // While a call is served the editor's cursor is not the person's.
+    serve([&] {
+        QTextCursor moved = editor.textCursor();
+        moved.setPosition(0);
+        editor.setTextCursor(moved);
+        EXPECT_EQ(get(selection, "Start").i4(), 10);
+    });
+    EXPECT_EQ(editor.textCursor().selectionStart(), 10) << "the window did not return to Word's selection";
+
+    // What the person types goes where Word's selection is, and Word sees it.
+    cursor = editor.textCursor();
+    cursor.insertText(QStringLiteral("red"));
+    EXPECT_EQ(get(callWithResult(document, "Range"), "Text").string(), u"The quick red fox");
+    EXPECT_EQ(get(document, "Saved").boolean(), com::VARIANT_FALSE);
+}
+
+TEST_F(WordWindows, ClosingADocumentsWindowAsksAboutUnsavedChanges) {
+    com::Variant kept;
+    com::Variant changed;
+    serve([&] {
+        put(word(), "Visible", true);
+        kept = addDocument();
+        changed = addDocument();
+        call(get(word(), "Selection"), "TypeText", {"unsaved"});
+    });
+    wordprogram::DocumentWindow* window = windows.windowOf(documentOf(changed));
+    ASSERT_NE(window, nullptr);
+
+    answer = wordprogram::UnsavedChoice::Cancel;
+    window->close();
+    ASSERT_TRUE(waitRunningEvents([&] { return asked.size() == 1; }));
+    EXPECT_EQ(asked.back(), "Document2");
+    EXPECT_EQ(get(get(word(), "Documents"), "Count").i4(), 2) << "Cancel closed the document";
+    EXPECT_EQ(windows.windowOf(documentOf(changed)), window);
+
+    answer = wordprogram::UnsavedChoice::Discard;
+    window->close();
+    ASSERT_TRUE(waitRunningEvents([&] { return windows.documentWindows().size() == 1; }));
+    EXPECT_EQ(get(get(word(), "Documents"), "Count").i4(), 1);
+    EXPECT_FALSE(quit) << "closing a window that was not the last ended Word";
+
+    // A saved document closes without a question.
+    windows.windowOf(documentOf(kept))->close();
+    ASSERT_TRUE(waitRunningEvents([&] { return quit; })) << "closing the last window did not end Word";
+    EXPECT_EQ(asked.size(), 2u);
+}
+
+TEST_F(WordWindows, ClosingTheLastWindowSavesWhenThePersonSaysSave) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("first line\r\n");
+    }
+    com::Variant document;
+    serve([&] {
+        put(word(), "Visible", true);
+        document = callWithResult(get(word(), "Documents"), "Open", {path.toStdString()});
+        call(callWithResult(document, "Range", {0, 0}), "InsertBefore", {"new "});
+    });
+    answer = wordprogram::UnsavedChoice::Save;
+    onlyWindow().close();
+    ASSERT_TRUE(waitRunningEvents([&] { return quit; }));
+    EXPECT_EQ(asked, std::vector<QString>{"notes.txt"});
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("new first line"));
+}
+
+TEST_F(WordWindows, ClosingTheEmptyWindowEndsWord) {
+    serve([&] { put(word(), "Visible", true); });
+    ASSERT_NE(windows.applicationWindow(), nullptr);
+    windows.applicationWindow()->close();
+    ASSERT_TRUE(waitRunningEvents([&] { return quit; }));
+    EXPECT_TRUE(asked.empty());
+}
+
+} // namespace
+} // namespace wordprogramtest
