@@ -87,6 +87,7 @@ void DocumentBuilder::paragraph(const ReadParagraph& paragraph) {
     if (paragraph.frame && !frame_) {
         breakIfNeeded();
         frame_ = cursor_.insertFrame(wordFrameFormat(*paragraph.frame));
+        applyFrameSettings(*frame_, *paragraph.frame);
         frameSettings_ = paragraph.frame;
         needsBreak_ = false;
     }

@@ -4,17 +4,25 @@
 #include "automation/call_by_name.h"
 #include "servers/word/document.h"
 #include "servers/word/document_model.h"
+#include "servers/word/frame_editing.h"
 #include "servers/word/layout_units.h"
 #include "servers/word/program/document_status.h"
 #include "servers/word/program/document_window.h"
 #include "servers/word/program/page_editor.h"
 #include "window_fixture.h"
+#include "word_fixture.h"
 #include "word_sessions.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextFragment>
+#include <QTextImageFormat>
+#include <QTextLayout>
 #include <cmath>
 
 namespace wordprogramtest {
@@ -60,6 +68,7 @@ TEST_F(PageView, TheSheetIsThePageSetupAndFollowsItAtOnce) {
     EXPECT_TRUE(editor().fitsWidth());
     EXPECT_NEAR(editor().sheetRect(0).width(), editor().viewport()->width() - 32, 1.0)
         << "the page does not fit the window's width";
+    EXPECT_EQ(editor().horizontalScrollBar()->maximum(), 0) << "a page that fits the width scrolls sideways";
     EXPECT_EQ(get(shown, "Saved").boolean(), com::VARIANT_TRUE) << "showing the document changed it";
 
     // The Page Setup button's values: a 10 cm square turned landscape, 2 cm
@@ -137,6 +146,89 @@ TEST_F(PageView, ZoomScalesThePagesAndTheMousePointsAtTheTextUnderIt) {
     EXPECT_EQ(view.textCursor().position(), 41);
     const com::Variant selection = get(word(), "Selection");
     EXPECT_EQ(get(selection, "Start").i4(), 41) << "Word did not follow the click";
+}
+
+// What the engine's layout puts where, in its own pixels.
+struct LaidOut {
+    std::vector<QRectF> pictures; // in frames
+    std::vector<QRectF> lines;    // of text outside frames
+};
+
+LaidOut laidOut(const QTextDocument& engine) {
+    LaidOut found;
+    engine.pageCount();
+    for (QTextBlock block = engine.begin(); block.isValid(); block = block.next()) {
+        const QRectF bounds = engine.documentLayout()->blockBoundingRect(block);
+        const QTextLayout* layout = block.layout();
+        const bool framed = wordserver::frameAt(engine, block.position()) != nullptr;
+        for (auto part = block.begin(); framed && !part.atEnd(); ++part) {
+            const QTextFragment fragment = part.fragment();
+            if (!fragment.charFormat().isImageFormat())
+                continue;
+            const QTextImageFormat image = fragment.charFormat().toImageFormat();
+            const QTextLine line = layout->lineForTextPosition(fragment.position() - block.position());
+            const double x = line.cursorToX(fragment.position() - block.position());
+            found.pictures.emplace_back(bounds.left() + x,
+                                        bounds.top() + line.y() + line.ascent() - image.height(),
+                                        image.width(), image.height());
+        }
+        for (int index = 0; !framed && !block.text().isEmpty() && index < layout->lineCount(); ++index) {
+            const QTextLine line = layout->lineAt(index);
+            found.lines.emplace_back(bounds.left() + line.x(), bounds.top() + line.y(),
+                                     line.naturalTextWidth(), line.height());
+        }
+    }
+    return found;
+}
+
+TEST_F(PageView, AFrameIsDrawnWhereTheObjectModelPutsItAndTheTextFlowsAroundIt) {
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::magenta);
+    clipboard.handed.image = picture;
+    com::Variant shown;
+    for (int click = 1; click <= 2; ++click) {
+        SCOPED_TRACE(click);
+        serve([&] {
+            shown = sessions::openDocument(word(), samplePath("opit.doc"));
+            sessions::pictureInFrame(word());
+        });
+        EXPECT_EQ(get(get(shown, "Frames"), "Count").i4(), click);
+        const com::Variant frame = callWithResult(get(shown, "Frames"), "Item", {1});
+        const double width = get(frame, "Width").r4();
+        const double height = get(frame, "Height").r4();
+        const double left = get(frame, "HorizontalPosition").r4();
+        const double top = get(frame, "VerticalPosition").r4();
+        const double besides = get(frame, "HorizontalDistanceFromText").r4();
+        const double below = get(frame, "VerticalDistanceFromText").r4();
+        ASSERT_EQ(width, 104.0);
+        ASSERT_EQ(height, 108.0);
+
+        const LaidOut layout = laidOut(*editor().document());
+        ASSERT_EQ(layout.pictures.size(), std::size_t(click));
+        // The first frame's picture, scaled to its width with its own
+        // proportions, at the frame's place in the text area.
+        const QRectF drawn = layout.pictures.front();
+        EXPECT_NEAR(drawn.left(), wordserver::toLayout(left), 1.0);
+        EXPECT_NEAR(drawn.top(), wordserver::toLayout(top), 1.0);
+        EXPECT_NEAR(drawn.width(), wordserver::toLayout(width), 0.5);
+        EXPECT_NEAR(drawn.height(), wordserver::toLayout(width * 200 / 300), 0.5);
+        const QRectF onScreen = editor().toViewport(drawn);
+        const QRectF area = editor().textAreaRect(0);
+        EXPECT_NEAR(onScreen.left() - area.left(), wordserver::toLayout(left) * editor().zoom(), 1.0);
+
+        const QRectF keptFree(wordserver::toLayout(left), wordserver::toLayout(top),
+                              wordserver::toLayout(width + besides), wordserver::toLayout(height + below));
+        for (std::size_t one = 0; one < layout.lines.size(); ++one) {
+            EXPECT_FALSE(layout.lines[one].adjusted(1, 1, -1, -1).intersects(keptFree))
+                << "line " << one << " runs into the frame or its distance";
+            for (const QRectF& picture : layout.pictures)
+                EXPECT_FALSE(layout.lines[one].adjusted(1, 1, -1, -1).intersects(picture))
+                    << "line " << one << " is drawn over a picture";
+            for (std::size_t other = one + 1; other < layout.lines.size(); ++other)
+                EXPECT_FALSE(layout.lines[one].adjusted(1, 1, -1, -1).intersects(layout.lines[other]))
+                    << "lines " << one << " and " << other << " overlap";
+        }
+    }
 }
 
 } // namespace

@@ -304,11 +304,15 @@ void PageEditor::paintEvent(QPaintEvent*) {
     }
 }
 
-void PageEditor::resizeEvent(QResizeEvent* event) {
-    QAbstractScrollArea::resizeEvent(event);
-    if (fitWidth_)
-        fitWidth();
-    updateScrollBars();
+// The viewport's own size is what the pages fit, and it changes after the
+// editor's when a scroll bar comes or goes.
+bool PageEditor::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        if (fitWidth_)
+            fitWidth();
+        updateScrollBars();
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void PageEditor::scrollContentsBy(int, int) {

@@ -44,7 +44,7 @@ QRect placement(const QRect& available, QSize wanted, int index, const QMargins&
     // A window larger than the area is shrunk so that a few more still
     // cascade below and beside it.
     auto side = [](int wanted, int room) {
-        return std::min(wanted, std::max(room * 2 / 3, room - 4 * cascadeStep));
+        return std::min(wanted, std::max(room * 2 / 3, room - 2 * cascadeStep));
     };
     const int width = side(wanted.width() + frame.left() + frame.right(), area.width());
     const int height = side(wanted.height() + frame.top() + frame.bottom(), area.height());
