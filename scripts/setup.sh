@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-liberation
     python3 clang-format
+    libreoffice-writer-nogui poppler-utils
 )
 
 missing=()
