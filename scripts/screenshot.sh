@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Takes the README's screenshot (docs/quenlow.png): Quenlow from
+# Takes the README's screenshots: docs/quenlow.png, Quenlow from
 # build/release/bin beside the stand-in Word and Excel after a few clicks,
+# and docs/screens/*.png, the screen after each of several buttons (the grid
+# from Excel, the page setup, the picture in its frame, the shaded table),
 # on a private Xvfb display with a window manager, with a registry and
 # running-object table of its own. Needs xvfb, openbox, xdotool, x11-apps
 # and netpbm; builds the release build when it is missing.
@@ -22,7 +24,7 @@ if [ "${QUENLOW_SCREENSHOT_INSIDE:-}" != 1 ]; then
     # The window now and then does not come up on a display just started;
     # a fresh display is tried then.
     for attempt in 1 2 3; do
-        if QUENLOW_SCREENSHOT_INSIDE=1 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
+        if QUENLOW_SCREENSHOT_INSIDE=1 xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
             bash "${BASH_SOURCE[0]}" "$output"; then
             exit 0
         fi
@@ -78,18 +80,39 @@ click() {
 
 # The picture is read from the working folder; the samples sit beside the
 # program.
+screens="$(dirname "$output")/screens"
+mkdir -p "$screens"
+
+# The whole screen as it is now, with the window named so in front.
+shot() {
+    local name="$1" front="${2:-}"
+    if [ -n "$front" ]; then
+        xdotool windowactivate "$(window_named "$front")" 2>/dev/null || true
+        sleep 1
+    fi
+    xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$screens/$name.png.new"
+    mv "$screens/$name.png.new" "$screens/$name.png"
+    step "Wrote $screens/$name.png"
+}
+
 cd "$bin"
 ./quenlow >"$runtime/quenlow.log" 2>&1 &
 started+=("$!")
 main="$(window_named '^Quenlow$')"
-xdotool windowmove "$main" 10 10
 
 click 250 426  # From Excel: the sample's cells in the grid
+shot grid '^Quenlow$'
 click 88 426   # To Excel: a new Excel with its one-sheet workbook
 click 176 23   # Launch Word
 click 169 56   # Open document (Word Application)
 click 169 108  # Search and Replace (X-Man to M_A_T_R_I_X)
 click 169 244  # Statistics of document
+click 169 134  # Page Setup: a 10 cm landscape sheet with its margins
+shot page-setup '^3\.doc'
+click 251 218  # Pictures 2 (Frames): the picture in its frame, the text beside it
+shot frame '^opit\.doc'
+click 169 270  # Table (Rows and Columns): the new table, shaded
+shot table '^tables\.doc'
 
 # Quenlow on the left, Word's document windows cascaded at the top right,
 # Excel's workbook below them.

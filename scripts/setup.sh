@@ -12,6 +12,7 @@ packages=(
     xvfb xauth fonts-liberation
     python3 clang-format
     python3-xlrd libreoffice-calc-nogui
+    libreoffice-writer-nogui poppler-utils
 )
 
 missing=()

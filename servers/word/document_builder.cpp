@@ -87,6 +87,7 @@ void DocumentBuilder::paragraph(const ReadParagraph& paragraph) {
     if (paragraph.frame && !frame_) {
         breakIfNeeded();
         frame_ = cursor_.insertFrame(wordFrameFormat(*paragraph.frame));
+        applyFrameSettings(*frame_, *paragraph.frame);
         frameSettings_ = paragraph.frame;
         needsBreak_ = false;
     }
@@ -109,8 +110,20 @@ void DocumentBuilder::table(const ReadTable& table) {
         columns = std::max(columns, row.cells.size());
     columns = std::min<std::size_t>(columns, largestColumnCount);
     breakIfNeeded();
-    QTextTable* built =
-        cursor_.insertTable(int(table.rows.size()), int(columns), defaultTableFormat(int(columns)));
+    // A table is drawn with its grid unless the file says that none of its
+    // cells has a line on any side.
+    bool saidBorders = false;
+    bool drawsBorders = false;
+    for (const ReadRow& row : table.rows)
+        for (const ReadCell& cell : row.cells)
+            if (cell.borderSides >= 0) {
+                saidBorders = true;
+                drawsBorders = drawsBorders || cell.borderSides > 0;
+            }
+    QTextTableFormat format = defaultTableFormat(int(columns));
+    if (saidBorders && !drawsBorders)
+        format.setBorder(0);
+    QTextTable* built = cursor_.insertTable(int(table.rows.size()), int(columns), format);
     for (std::size_t row = 0; row < table.rows.size(); ++row) {
         const auto& cells = table.rows[row].cells;
         for (std::size_t column = 0; column < cells.size(); ++column) {

@@ -3,6 +3,7 @@
 #include "platform/typelib/word_library.h"
 #include "servers/word/code_pages.h"
 #include "servers/word/document_model.h"
+#include "servers/word/office_containers.h"
 #include "servers/word/rtf_reader.h"
 #include "servers/word/rtf_writer.h"
 #include "servers/word/text_marks.h"
@@ -74,6 +75,9 @@ DocumentFile readDocumentData(const QByteArray& data, const QString& label, int 
         throw std::runtime_error(quoted(label) +
                                  " cannot be opened: it is a binary Word document (an OLE2 compound file), "
                                  "which this program does not read; save it as RTF and open that");
+    if (const QString kind = officeContainerKind(data); !kind.isEmpty())
+        throw std::runtime_error(quoted(label) + " cannot be opened: it is " + kind.toStdString() +
+                                 ", which this program does not read; save it as RTF and open that");
     const bool rtf = looksLikeRtf(data);
     if (openFormat == wdOpenFormatRTF && !rtf)
         throw std::runtime_error(quoted(label) + " cannot be opened as RTF: it does not start with {\\rtf");

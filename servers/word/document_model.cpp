@@ -1,8 +1,10 @@
 #include "servers/word/document_model.h"
 
 #include "servers/word/layout_units.h"
+#include "servers/word/page_layout.h"
 #include "servers/word/text_marks.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
 #include <QFont>
 #include <QTextBlock>
@@ -56,6 +58,14 @@ DocumentModel::DocumentModel(QObject* parent)
     QFont font(QStringLiteral("Times New Roman"));
     font.setPointSizeF(12.0);
     engine_.setDefaultFont(font);
+    // Lengths are laid out at 96 dots per inch on every screen, so that
+    // pages and their counts do not depend on where they are shown.
+    layoutDevice_ = QImage(1, 1, QImage::Format_RGB32);
+    const int dotsPerMeter = qRound(layoutDotsPerInch / 0.0254);
+    layoutDevice_.setDotsPerMeterX(dotsPerMeter);
+    layoutDevice_.setDotsPerMeterY(dotsPerMeter);
+    engine_.documentLayout()->setPaintDevice(&layoutDevice_);
+    applyPageLayout(engine_, page_);
     engine_.setModified(false);
 }
 
@@ -221,8 +231,13 @@ void DocumentModel::setPageSettings(const PageSettings& settings) {
     if (settings == page_)
         return;
     page_ = settings;
+    applyPageLayout(engine_, page_);
     markChanged();
     emit pageSettingsChanged();
+}
+
+int DocumentModel::pageCount() const {
+    return std::max(1, engine_.pageCount());
 }
 
 void DocumentModel::setFile(const QString& fullName) {

@@ -89,6 +89,9 @@ public:
 
     const PageSettings& pageSettings() const { return page_; }
     void setPageSettings(const PageSettings& settings);
+    // The pages the engine's layout fills on the page setup: the count the
+    // document reports and the pages its window shows.
+    int pageCount() const;
 
     // The file the document was read from or saved to, empty for a new one.
     QString fullName() const { return fullName_; }
@@ -104,6 +107,7 @@ signals:
     void pageSettingsChanged();
 
 private:
+    QImage layoutDevice_;
     QTextDocument engine_;
     BookmarkList bookmarks_;
     TrackedRange selection_;

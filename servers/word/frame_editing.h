@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSizeF>
 #include <vector>
 
 class QTextDocument;
@@ -30,15 +31,24 @@ std::vector<QTextFrame*> documentFrames(const QTextDocument& document);
 QTextFrame* frameAt(const QTextDocument& document, int position);
 bool isWordFrame(const QTextFrame& frame);
 
-// Puts the paragraphs that [start, end) touches into a new frame.
+// Puts [start, end) into a new frame. A frame holds whole paragraphs: a
+// range of whole paragraphs (or an empty one, which stands for its
+// paragraph) is framed where it is; part of a paragraph is taken out of it
+// into a paragraph of its own, framed just before the paragraph, which
+// keeps the rest of its text; a range inside a frame goes into a new frame
+// right after that one, as frames never hold frames.
 QTextFrame* addFrame(DocumentModel& model, int start, int end, const FrameSettings& settings = {});
 
 FrameSettings frameSettings(const QTextFrame& frame);
 // The engine's format for a frame with these settings.
 QTextFrameFormat wordFrameFormat(const FrameSettings& settings);
-// Stores the settings and has the engine draw the frame as near as it can:
-// floated at the left with the position and distances as its margins.
+// Stores the settings and has the engine draw the frame so: floated at the
+// left, at its position, with the text kept off it by its distances, and
+// the pictures in it scaled to fit it.
 void applyFrameSettings(QTextFrame& frame, const FrameSettings& settings);
+// A picture's size scaled to fit the frame's set measures, keeping its
+// proportions.
+QSizeF fittedToFrame(QSizeF size, const FrameSettings& frame);
 
 // The frame's content: from its first position to its end mark.
 int frameContentStart(const QTextFrame& frame);

@@ -34,6 +34,9 @@ struct ReadParagraph {
 struct ReadCell {
     std::vector<ReadParagraph> paragraphs;
     int texture = 0;
+    // The sides the file draws a line on (top, left, bottom, right as bits
+    // 0 to 3), or -1 when it says nothing of the cell's borders.
+    int borderSides = -1;
 };
 
 struct ReadRow {

@@ -457,13 +457,28 @@ private:
              }},
             {"absw", true, [](RtfReader& r, Parameter p) { r.framed().width = p.length(0.0); }},
             {"b", false, [](RtfReader& r, Parameter p) { r.character().bold = p.on(); }},
+            {"brdrdb", false, [](RtfReader& r, Parameter) { r.borderLine(true); }},
+            {"brdrnone", false, [](RtfReader& r, Parameter) { r.borderLine(false); }},
+            {"brdrs", false, [](RtfReader& r, Parameter) { r.borderLine(true); }},
+            {"brdrth", false, [](RtfReader& r, Parameter) { r.borderLine(true); }},
+            {"brdrw", true, [](RtfReader& r, Parameter p) {
+                 if (p.value <= 0)
+                     r.borderLine(false);
+             }},
             {"bullet", false, [](RtfReader& r, Parameter) { r.appendCharacter(0x2022); }},
             {"cell", false, [](RtfReader& r, Parameter) { r.endCell(); }},
             {"cellx", false, [](RtfReader& r, Parameter) {
                  r.rowTextures_.push_back(r.pendingTexture_);
                  r.pendingTexture_ = 0;
+                 r.rowBorders_.push_back(r.pendingBorders_);
+                 r.pendingBorders_ = -1;
+                 r.borderSide_ = -1;
              }},
             {"cf", true, [](RtfReader& r, Parameter p) { r.character().color = p.value; }},
+            {"clbrdrb", false, [](RtfReader& r, Parameter) { r.cellBorder(2); }},
+            {"clbrdrl", false, [](RtfReader& r, Parameter) { r.cellBorder(1); }},
+            {"clbrdrr", false, [](RtfReader& r, Parameter) { r.cellBorder(3); }},
+            {"clbrdrt", false, [](RtfReader& r, Parameter) { r.cellBorder(0); }},
             {"clshdng", true, [](RtfReader& r, Parameter p) { r.pendingTexture_ = std::clamp(p.value / 10, 0, 1000); }},
             {"dfrmtxtx", true, [](RtfReader& r, Parameter p) { r.frame().distanceX = p.length(0.0); }},
             {"dfrmtxty", true, [](RtfReader& r, Parameter p) { r.frame().distanceY = p.length(0.0); }},
@@ -530,6 +545,9 @@ private:
             {"trowd", false, [](RtfReader& r, Parameter) {
                  r.rowTextures_.clear();
                  r.pendingTexture_ = 0;
+                 r.rowBorders_.clear();
+                 r.pendingBorders_ = -1;
+                 r.borderSide_ = -1;
              }},
             {"ul", false, [](RtfReader& r, Parameter p) { r.character().underline = p.on(); }},
             {"ulnone", false, [](RtfReader& r, Parameter) { r.character().underline = false; }},
@@ -696,6 +714,8 @@ private:
             endCell();
         for (std::size_t index = 0; index < row_.cells.size() && index < rowTextures_.size(); ++index)
             row_.cells[index].texture = rowTextures_[index];
+        for (std::size_t index = 0; index < row_.cells.size() && index < rowBorders_.size(); ++index)
+            row_.cells[index].borderSides = rowBorders_[index];
         if (!row_.cells.empty())
             table_.rows.push_back(std::move(row_));
         row_ = ReadRow{};
@@ -737,6 +757,25 @@ private:
     ReadTable table_;
     std::vector<int> rowTextures_;
     int pendingTexture_ = 0;
+    std::vector<int> rowBorders_;
+    int pendingBorders_ = -1;
+    int borderSide_ = -1; // the cell side the border words describe, or -1
+
+    // A cell's side is named first; the line's style and width follow.
+    void cellBorder(int side) {
+        borderSide_ = side;
+        if (pendingBorders_ < 0)
+            pendingBorders_ = 0;
+        pendingBorders_ &= ~(1 << side);
+    }
+    void borderLine(bool drawn) {
+        if (borderSide_ < 0)
+            return;
+        if (drawn)
+            pendingBorders_ |= 1 << borderSide_;
+        else
+            pendingBorders_ &= ~(1 << borderSide_);
+    }
 };
 
 } // namespace

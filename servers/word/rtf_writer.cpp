@@ -184,12 +184,20 @@ private:
     }
 
     void writeTable(const QTextTable& table) {
+        // Every side of every cell, as the table is drawn: other programs
+        // draw no line where the file names none.
+        const QByteArray cellBorders = table.format().border() > 0
+                                           ? "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10"
+                                             "\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10"
+                                           : "\\clbrdrt\\brdrnone\\clbrdrl\\brdrnone"
+                                             "\\clbrdrb\\brdrnone\\clbrdrr\\brdrnone";
         const PageSettings& page = model_.pageSettings();
         const int textWidth = std::max(twips(page.pageWidth - page.leftMargin - page.rightMargin), 1440);
         for (int row = 0; row < table.rows(); ++row) {
             out_ += "\\trowd\\trgaph108\\trleft0";
             for (int column = 0; column < table.columns(); ++column) {
                 QTextTableCell cell = table.cellAt(row, column);
+                out_ += cellBorders;
                 if (int texture = cellTexture(cell); texture > 0)
                     out_ += "\\clshdng" + QByteArray::number(texture * 10);
                 out_ += "\\cellx" + QByteArray::number(qint64(textWidth) * (column + 1) / table.columns());

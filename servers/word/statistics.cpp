@@ -1,16 +1,11 @@
 #include "servers/word/statistics.h"
 
 #include "servers/word/document_model.h"
-#include "servers/word/layout_units.h"
 #include "servers/word/text_marks.h"
 
-#include <QAbstractTextDocumentLayout>
-#include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextFrame>
 #include <QTextLayout>
-#include <memory>
 
 namespace wordserver {
 
@@ -59,34 +54,7 @@ int countParagraphs(const QTextDocument& engine) {
     return paragraphs;
 }
 
-// The document laid out on its own page setup, whatever the windows that
-// show it do with the engine's page size.
-struct PagedLayout {
-    std::unique_ptr<QTextDocument> document;
-    QImage device;
-};
-
-PagedLayout layOut(const DocumentModel& model) {
-    PagedLayout paged;
-    paged.document.reset(model.engine().clone());
-    paged.device = QImage(1, 1, QImage::Format_RGB32);
-    const int dotsPerMeter = qRound(layoutDotsPerInch / 0.0254);
-    paged.device.setDotsPerMeterX(dotsPerMeter);
-    paged.device.setDotsPerMeterY(dotsPerMeter);
-    paged.document->documentLayout()->setPaintDevice(&paged.device);
-    const PageSettings& page = model.pageSettings();
-    paged.document->setPageSize(QSizeF(toLayout(page.pageWidth), toLayout(page.pageHeight)));
-    QTextFrameFormat root = paged.document->rootFrame()->frameFormat();
-    root.setMargin(0);
-    root.setTopMargin(toLayout(page.topMargin));
-    root.setBottomMargin(toLayout(page.bottomMargin));
-    root.setLeftMargin(toLayout(page.leftMargin));
-    root.setRightMargin(toLayout(page.rightMargin));
-    paged.document->rootFrame()->setFrameFormat(root);
-    return paged;
-}
-
-int countLines(QTextDocument& document) {
+int countLines(const QTextDocument& document) {
     document.pageCount(); // lays the whole document out
     int lines = 0;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
@@ -107,14 +75,10 @@ int computeStatistic(const DocumentModel& model, Statistic statistic) {
         return countText(model.text()).charactersWithSpaces;
     case Statistic::Paragraphs:
         return countParagraphs(model.engine());
-    case Statistic::Lines: {
-        PagedLayout paged = layOut(model);
-        return countLines(*paged.document);
-    }
-    case Statistic::Pages: {
-        PagedLayout paged = layOut(model);
-        return paged.document->pageCount();
-    }
+    case Statistic::Lines:
+        return countLines(model.engine());
+    case Statistic::Pages:
+        return model.pageCount();
     }
     return 0;
 }

@@ -130,18 +130,10 @@ int cellTexture(const QTextTableCell& cell) {
 QBrush textureBrush(int texture) {
     if (texture <= 0)
         return QBrush();
-    if (texture >= 1000)
-        return QBrush(Qt::black);
-    // A 10 x 10 tile with texture / 10 dark dots, spread evenly over its
-    // rows and columns.
-    QImage tile(10, 10, QImage::Format_ARGB32);
-    tile.fill(Qt::transparent);
-    const int perHundred = (texture + 5) / 10;
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x)
-            if ((x * 3 + y * 7) % 10 * 10 + x < perHundred)
-                tile.setPixelColor(x, y, Qt::black);
-    return QBrush(tile);
+    // A texture of so many tenths of a per cent is drawn as the grey it
+    // stands for: that share of black on white.
+    const int level = 255 - (255 * std::min(texture, 1000) + 500) / 1000;
+    return QBrush(QColor(level, level, level));
 }
 
 void setCellTexture(QTextTableCell& cell, int texture) {

@@ -16,7 +16,6 @@ ApplicationWindow::ApplicationWindow(WindowActions& actions) : actions_(actions)
     hint->setEnabled(false);
     setCentralWidget(hint);
     addFileMenu(*this, actions_, nullptr);
-    resize(640, 480);
 }
 
 void ApplicationWindow::closeEvent(QCloseEvent* event) {

@@ -2,13 +2,18 @@
 
 #include "servers/word/document.h"
 #include "servers/word/document_model.h"
+#include "servers/word/program/document_status.h"
+#include "servers/word/program/edit_menus.h"
 #include "servers/word/program/file_menu.h"
 #include "servers/word/program/page_editor.h"
 #include "servers/word/program/window_actions.h"
+#include "servers/word/statistics.h"
 
 #include <QCloseEvent>
+#include <QStatusBar>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 namespace wordprogram {
 
@@ -27,15 +32,18 @@ DocumentWindow::DocumentWindow(com::ComPtr<wordserver::Document> document, Windo
     editor_->setDocument(&model_->engine());
     setCentralWidget(editor_);
     addFileMenu(*this, actions_, document_.get());
-    resize(900, 700);
+    addEditMenus(*this, *editor_);
+    status_ = new DocumentStatus(*statusBar());
 
-    connect(editor_, &QTextEdit::cursorPositionChanged, this, &DocumentWindow::editorCursorMoved);
-    connect(editor_, &QTextEdit::selectionChanged, this, &DocumentWindow::editorCursorMoved);
+    connect(editor_, &PageEditor::cursorPositionChanged, this, &DocumentWindow::editorCursorMoved);
+    connect(editor_, &PageEditor::selectionChanged, this, &DocumentWindow::editorCursorMoved);
     connect(editor_, &PageEditor::pasteRequested, this, [this] { actions_.pasteInto(*document_); });
     connect(&model_->engine(), &QTextDocument::modificationChanged, this, &QWidget::setWindowModified);
-    connect(model_, &wordserver::DocumentModel::pageSettingsChanged, this, &DocumentWindow::showPageWidth);
+    connect(model_, &wordserver::DocumentModel::pageSettingsChanged, this, &DocumentWindow::showPage);
+    connect(editor_, &PageEditor::layoutChanged, this, &DocumentWindow::showStatusSoon);
+    connect(editor_, &PageEditor::cursorPositionChanged, this, &DocumentWindow::showStatusSoon);
 
-    showPageWidth();
+    showPage();
     showTitle();
     followWord();
 }
@@ -54,6 +62,7 @@ void DocumentWindow::detach() {
     editor_->setDocument(nullptr);
     following_ = false;
     model_ = nullptr;
+    status_->clear();
 }
 
 void DocumentWindow::followWord() {
@@ -79,9 +88,28 @@ void DocumentWindow::showTitle() {
     setWindowModified(!model_->isSaved());
 }
 
-void DocumentWindow::showPageWidth() {
-    const wordserver::PageSettings& page = model_->pageSettings();
-    editor_->setTextWidth(page.pageWidth - page.leftMargin - page.rightMargin);
+void DocumentWindow::showPage() {
+    editor_->setPage(model_->pageSettings());
+    showStatus();
+}
+
+// A change of the text reaches the status bar once the engine has settled,
+// not once for every step of an edit.
+void DocumentWindow::showStatusSoon() {
+    if (statusPending_ || !model_)
+        return;
+    statusPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        statusPending_ = false;
+        showStatus();
+    });
+}
+
+void DocumentWindow::showStatus() {
+    if (!model_)
+        return;
+    status_->show(editor_->cursorPage() + 1, model_->pageCount(),
+                  wordserver::computeStatistic(*model_, wordserver::Statistic::Words));
 }
 
 // What the person does to the editor's cursor is Word's selection; while a

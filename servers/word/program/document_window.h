@@ -11,12 +11,14 @@ class DocumentModel;
 
 namespace wordprogram {
 
+class DocumentStatus;
 class PageEditor;
 class WindowActions;
 
 // The window of one open document while Word is visible: the document's
-// engine in an editor at its page's text width, Word's selection as the
-// editor's selection, the document's name and the program's in the title.
+// engine as pages in an editor, Word's selection as the editor's
+// selection, the document's name and the program's in the title, and in
+// the status bar the cursor's page of the document's pages and its words.
 class DocumentWindow final : public QMainWindow {
     Q_OBJECT
 
@@ -27,8 +29,10 @@ public:
     wordserver::Document& document() const { return *document_; }
     PageEditor& editor() const { return *editor_; }
 
+    DocumentStatus& status() const { return *status_; }
+
     // Shows what Word's calls have changed: the selection, the name, the
-    // page's width.
+    // pages.
     void followWord();
     // Lets go of the document's engine; the document is about to close.
     void detach();
@@ -39,14 +43,18 @@ protected:
 
 private:
     void showTitle();
-    void showPageWidth();
+    void showPage();
+    void showStatus();
+    void showStatusSoon();
     void editorCursorMoved();
 
     com::ComPtr<wordserver::Document> document_;
     wordserver::DocumentModel* model_;
     WindowActions& actions_;
     PageEditor* editor_;
+    DocumentStatus* status_ = nullptr;
     bool following_ = false;
+    bool statusPending_ = false;
 };
 
 // "name - program": the title of a document's window.

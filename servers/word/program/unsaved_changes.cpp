@@ -17,14 +17,25 @@ UnsavedChoice askAboutUnsavedChanges(QWidget* parent, const QString& documentNam
 }
 
 bool saveForPerson(wordserver::Document& document, QWidget* parent) {
+    if (document.model().fullName().isEmpty())
+        return saveAsForPerson(document, parent);
     try {
-        if (!document.model().fullName().isEmpty()) {
-            document.save();
-            return true;
-        }
-        const QString fileName = QFileDialog::getSaveFileName(
-            parent, QObject::tr("Save As"), document.model().name() + QStringLiteral(".doc"),
-            QObject::tr("Word documents (*.doc *.rtf);;Plain text (*.txt)"));
+        document.save();
+        return true;
+    } catch (const std::exception& error) {
+        QMessageBox::critical(parent, programName(), QString::fromUtf8(error.what()));
+        return false;
+    }
+}
+
+bool saveAsForPerson(wordserver::Document& document, QWidget* parent) {
+    try {
+        const QString suggested = document.model().fullName().isEmpty()
+                                      ? document.model().name() + QStringLiteral(".doc")
+                                      : document.model().fullName();
+        const QString fileName =
+            QFileDialog::getSaveFileName(parent, QObject::tr("Save As"), suggested,
+                                         QObject::tr("Word documents (*.doc *.rtf);;Plain text (*.txt)"));
         if (fileName.isEmpty() || !document.isOpen())
             return false;
         const bool text =

@@ -22,5 +22,7 @@ UnsavedChoice askAboutUnsavedChanges(QWidget* parent, const QString& documentNam
 // none. False when the person cancelled or the save failed (which the
 // person has then been told).
 bool saveForPerson(wordserver::Document& document, QWidget* parent);
+// Saves the document to a file the person names.
+bool saveAsForPerson(wordserver::Document& document, QWidget* parent);
 
 } // namespace wordprogram

@@ -25,8 +25,10 @@ public:
     // The person pasted into the document: Word pastes the clipboard over
     // its selection.
     virtual void pasteInto(wordserver::Document& document) = 0;
+    virtual void newDocument() = 0;
     virtual void openFile(QWidget& parent) = 0;
     virtual void save(wordserver::Document& document, QWidget& parent) = 0;
+    virtual void saveAs(wordserver::Document& document, QWidget& parent) = 0;
     virtual void quit() = 0;
 };
 

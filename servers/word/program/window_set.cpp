@@ -7,6 +7,7 @@
 #include "servers/word/document_model.h"
 #include "servers/word/program/application_window.h"
 #include "servers/word/program/document_window.h"
+#include "servers/word/program/window_placement.h"
 #include "servers/word/selection.h"
 
 #include <QApplication>
@@ -44,9 +45,16 @@ void WindowSet::update() {
     });
     if (show)
         for (const auto& document : open)
-            if (document->isVisible() && !windowOf(*document))
-                addWindow(new DocumentWindow(document, *this));
-    keepEmptyWindow(show && fileWindows().empty(), [this] { return new ApplicationWindow(*this); });
+            if (document->isVisible() && !windowOf(*document)) {
+                auto* window = new DocumentWindow(document, *this);
+                placeWindow(*window, documentWindowSize, int(fileWindows().size()));
+                addWindow(window);
+            }
+    keepEmptyWindow(show && fileWindows().empty(), [this] {
+        auto* window = new ApplicationWindow(*this);
+        placeWindow(*window, emptyWindowSize, 0);
+        return window;
+    });
 
     for (DocumentWindow* window : fileWindows())
         window->followWord();
@@ -153,6 +161,19 @@ void WindowSet::quit() {
     if (isServingCall() || !shouldShowWindows())
         return;
     QTimer::singleShot(0, this, [this] { personQuits(nullptr); });
+}
+
+void WindowSet::newDocument() {
+    if (isServingCall() || !shouldShowWindows())
+        return;
+    application_.addDocument(true);
+    update();
+}
+
+void WindowSet::saveAs(wordserver::Document& document, QWidget& parent) {
+    if (document.isOpen())
+        saveAsForPerson(document, &parent);
+    update();
 }
 
 } // namespace wordprogram

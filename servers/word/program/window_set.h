@@ -51,6 +51,8 @@ public:
     void openFile(QWidget& parent) override;
     void save(wordserver::Document& document, QWidget& parent) override;
     void quit() override;
+    void newDocument() override;
+    void saveAs(wordserver::Document& document, QWidget& parent) override;
 
 private:
     void personCloses(wordserver::Document* document, QWidget* parent);

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTimer>
 #include <exception>
 
 namespace wordprogram {
@@ -29,7 +30,13 @@ WordProgram::WordProgram(int argc, char** argv)
     registerRunning(running.get(), typelib::word::applicationClass);
 
     if (!server().startedByActivation()) {
-        openFiles(servershared::fileArguments(argc, argv));
+        const QStringList fileNames = servershared::fileArguments(argc, argv);
+        // A person who named only files that were refused has been told
+        // why; an empty window would be all there is left to show.
+        if (openFiles(fileNames) == 0 && !fileNames.isEmpty()) {
+            QTimer::singleShot(0, this, [this] { end(); });
+            return;
+        }
         application_->setVisible(true);
         windows_.update();
     }
@@ -58,14 +65,17 @@ void WordProgram::lastClientGone() {
         end();
 }
 
-void WordProgram::openFiles(const QStringList& fileNames) {
+int WordProgram::openFiles(const QStringList& fileNames) {
+    int opened = 0;
     for (const QString& fileName : fileNames) {
         try {
             application_->openFile(QFileInfo(fileName).absoluteFilePath(), wordserver::OpenOptions{});
+            ++opened;
         } catch (const std::exception& error) {
             QMessageBox::warning(nullptr, programName(), QString::fromUtf8(error.what()));
         }
     }
+    return opened;
 }
 
 void WordProgram::documentClosing(wordserver::Document& document) {

@@ -37,7 +37,8 @@ private:
     void serveCalls() override;
     void lastClientGone() override;
     void closeWindows() override;
-    void openFiles(const QStringList& fileNames);
+    // The count of files opened.
+    int openFiles(const QStringList& fileNames);
 
     com::ComPtr<wordserver::Application> application_;
     DesktopClipboard clipboard_;

@@ -39,6 +39,19 @@ ComPtr<EventRecorder> subscribe(IDispatch* source, const com::Guid& events) {
 
 class Documents : public WordTest {};
 
+// A zip container's local entry, stored uncompressed.
+QByteArray zipEntry(const QByteArray& name, const QByteArray& content) {
+    auto little = [](unsigned value, int bytes) {
+        QByteArray out;
+        for (int index = 0; index < bytes; ++index)
+            out += char((value >> (8 * index)) & 0xFF);
+        return out;
+    };
+    return QByteArray("PK\x03\x04", 4) + little(20, 2) + little(0, 2) + little(0, 2) + little(0, 4) +
+           little(0, 4) + little(unsigned(content.size()), 4) + little(unsigned(content.size()), 4) +
+           little(unsigned(name.size()), 2) + little(0, 2) + name + content;
+}
+
 TEST_F(Documents, OpenReadsRtfAndPlainTextAndRefusesWhatItCannotRead) {
     struct Row {
         const char* label;
@@ -60,6 +73,14 @@ TEST_F(Documents, OpenReadsRtfAndPlainTextAndRefusesWhatItCannotRead) {
         {"text as RTF", "f.doc", "plain", 3, nullptr, "does not start with {\\rtf"},
         {"broken RTF", "g.doc", "{\\rtf1 never closed", 0, nullptr, "closing brace is missing"},
         {"binary data", "h.bin", QByteArray("ab\0cd", 5), 0, nullptr, "binary data"},
+        {"DOCX", "i.docx",
+         zipEntry("[Content_Types].xml", "<Types/>") + zipEntry("word/document.xml", "<w:document/>"), 0,
+         nullptr,
+         "it is a DOCX (Office Open XML) document, which this program does not read; save it as RTF"},
+        {"ODT named .doc", "j.doc",
+         zipEntry("mimetype", "application/vnd.oasis.opendocument.text") + zipEntry("content.xml", "<x/>"), 0,
+         nullptr, "it is an ODT (OpenDocument Text) document, which this program does not read"},
+        {"other zip", "k.doc", zipEntry("notes.txt", "hello"), 0, nullptr, "binary data"},
     };
     auto documents = getObject(application(), "Documents");
     for (const auto& row : rows) {

@@ -31,22 +31,31 @@ protected:
     }
 };
 
-TEST_F(Frames, AddPutsTheTouchedParagraphsIntoAFrame) {
+TEST_F(Frames, AddFramesWholeParagraphsAndPartOfOneAsAParagraphOfItsOwn) {
     auto document = documentWith(u"Heading\rBody text\rMore");
     auto frames = getObject(document.get(), "Frames");
+    // Part of a paragraph is framed before it; the paragraph keeps the rest.
     call(frames.get(), "Add", {Variant(range(document.get(), 1, 2))});
-    EXPECT_EQ(documentText(document.get()), u"\aHeading\aBody text\rMore");
+    EXPECT_EQ(documentText(document.get()), u"\ae\aHading\rBody text\rMore");
     EXPECT_EQ(getInteger(frames.get(), "Count"), 1);
-    EXPECT_EQ(getText(getObject(firstFrame(document.get()).get(), "Range").get(), "Text"), u"Heading");
+    EXPECT_EQ(getText(getObject(firstFrame(document.get()).get(), "Range").get(), "Text"), u"e");
 
     // Two paragraphs touched by one range share a frame; frames count in
     // document order whatever order they were added in.
-    call(frames.get(), "Add", {Variant(range(document.get(), 12, 20))});
-    EXPECT_EQ(documentText(document.get()), u"\aHeading\a\aBody text\rMore\a");
+    call(frames.get(), "Add", {Variant(range(document.get(), 12, 22))});
+    EXPECT_EQ(documentText(document.get()), u"\ae\aHading\r\aBody text\rMore\a");
     EXPECT_EQ(getText(getObject(callObject(frames.get(), "Item", {Variant(2)}).get(), "Range").get(), "Text"),
               u"Body text\rMore");
     std::string failure = failureOf(frames.get(), "Item", {Variant(3)});
     EXPECT_NE(failure.find("there are 2 frames"), std::string::npos) << failure;
+
+    // What lies in a frame goes into a new frame after it, never inside it.
+    call(frames.get(), "Add", {Variant(range(document.get(), 1, 2))});
+    EXPECT_EQ(getInteger(frames.get(), "Count"), 3);
+    EXPECT_EQ(getText(getObject(callObject(frames.get(), "Item", {Variant(2)}).get(), "Range").get(), "Text"),
+              u"e");
+    EXPECT_EQ(getText(getObject(firstFrame(document.get()).get(), "Range").get(), "Text"), u"");
+    EXPECT_NE(documentText(document.get()).find(u"Hading\r"), std::u16string::npos);
 }
 
 TEST_F(Frames, MeasuresAreKeptExactlyAsSet) {
@@ -79,14 +88,22 @@ TEST_F(Frames, APastedPictureFitsTheFrameKeepingItsProportions) {
     put(firstFrame(document.get()).get(), "Height", Variant(27.0f));
     put(firstFrame(document.get()).get(), "Width", Variant(52.0f));
     call(firstFrame(document.get()).get(), "Select");
-    EXPECT_EQ(getText(selection().get(), "Text"), u"Heading");
+    EXPECT_EQ(getText(selection().get(), "Text"), u"e");
     clipboard_.setImage(testImage(200, 100)); // 150 x 75 points of its own
     call(selection().get(), "Paste");
-    EXPECT_EQ(documentText(document.get()), u"\a\x01\aBody");
+    EXPECT_EQ(documentText(document.get()), u"\a\x01\aHading\rBody");
     auto sizes = pictureSizes(document.get());
     ASSERT_EQ(sizes.size(), 1u);
     EXPECT_NEAR(sizes[0].width(), 52.0, 1e-6);
     EXPECT_NEAR(sizes[0].height(), 26.0, 1e-6);
+
+    // Resized, the frame scales its picture with it.
+    put(firstFrame(document.get()).get(), "Height", Variant(108.0f));
+    put(firstFrame(document.get()).get(), "Width", Variant(104.0f));
+    sizes = pictureSizes(document.get());
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_NEAR(sizes[0].width(), 104.0, 1e-6);
+    EXPECT_NEAR(sizes[0].height(), 52.0, 1e-6);
 }
 
 TEST_F(Frames, PasteReplacesTheSelectionByWhatTheClipboardHolds) {

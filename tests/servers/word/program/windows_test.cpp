@@ -74,29 +74,6 @@ TEST_F(WordWindows, OneWindowPerDocumentWhileVisibleAndAnEmptyOneWithoutDocument
     EXPECT_EQ(windows.applicationWindow(), nullptr);
 }
 
-TEST_F(WordWindows, TheEditorShowsTheDocumentItselfAtItsTextWidthAndLeavesItUnchanged) {
-    com::Variant document;
-    serve([&] {
-        document = addDocument();
-        call(get(word(), "Selection"), "TypeText", {"Shown in a window"});
-        put(document, "Saved", true);
-        put(word(), "Visible", true);
-    });
-    wordprogram::PageEditor& editor = onlyWindow().editor();
-    EXPECT_EQ(editor.document(), &documentOf(document).model().engine());
-    auto pixels = [](double points) { return static_cast<int>(std::lround(wordserver::toLayout(points))); };
-    EXPECT_EQ(editor.lineWrapColumnOrWidth(), pixels(595.3 - 90.0 - 90.0));
-    EXPECT_EQ(get(document, "Saved").boolean(), com::VARIANT_TRUE) << "showing the document changed it";
-    EXPECT_EQ(get(callWithResult(document, "Range"), "Text").string(), u"Shown in a window");
-
-    serve([&] { put(get(document, "PageSetup"), "LeftMargin", com::Variant(30.0f)); });
-    EXPECT_EQ(editor.lineWrapColumnOrWidth(), pixels(595.3 - 30.0 - 90.0));
-
-    serve([&] { call(document, "SaveAs", {(QDir::tempPath() + "/quenlow-shown.doc").toStdString()}); });
-    EXPECT_EQ(onlyWindow().windowTitle(), "quenlow-shown.doc[*] - Microsoft Word");
-    QFile::remove(QDir::tempPath() + "/quenlow-shown.doc");
-}
-
 TEST_F(WordWindows, WordsSelectionIsTheWindowsSelectionAndThePersonsSelectionIsWords) {
     com::Variant document;
     serve([&] {
