@@ -9,10 +9,6 @@ bash "$QUENLOW_ROOT/scripts/setup.sh"
 configure_and_build release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 bin="$QUENLOW_ROOT/build/release/bin"
-if [ ! -x "$bin/quenlow" ]; then
-    step "Built everything there is so far; the program's window does not exist yet."
-    exit 0
-fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     fail "No display to show the window on: run this from a desktop session, or under 'xvfb-run -a'."
 fi

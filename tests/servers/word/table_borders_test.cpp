@@ -10,7 +10,7 @@
 #include <QRegularExpression>
 #include <QTextTable>
 
-namespace wordtest {
+namespace wordservertest {
 namespace {
 
 class TableBorders : public WordTest {
@@ -128,4 +128,4 @@ TEST_F(TableBorders, AnotherWordProcessorDrawsTheGridAndTheShading) {
 }
 
 } // namespace
-} // namespace wordtest
+} // namespace wordservertest
