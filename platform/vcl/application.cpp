@@ -1,5 +1,7 @@
 #include "platform/vcl/application.h"
 
+#include "platform/vcl/form.h"
+
 #include <QFileInfo>
 #include <QFont>
 #include <QMessageBox>
@@ -43,6 +45,14 @@ Application::Application(int& argc, char** argv)
 
 Application* Application::current() {
     return dynamic_cast<Application*>(QCoreApplication::instance());
+}
+
+int Application::run(Form& mainForm) {
+    mainForm_ = &mainForm;
+    mainForm.show();
+    const int exitCode = exec();
+    mainForm_ = nullptr;
+    return exitCode;
 }
 
 void Application::runHandler(const std::function<void()>& handler) {

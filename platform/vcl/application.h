@@ -8,6 +8,8 @@
 
 namespace vcl {
 
+class Form;
+
 // The title an executable gets from its file name: the folder dropped, the
 // name cut at its first ".", every character after the first in lower case.
 QString titleFromFileName(const QString& fileName);
@@ -31,6 +33,13 @@ public:
 
     const QString& title() const { return title_; }
 
+    // Shows the main form and runs the message loop until the main form
+    // closes; the loop's exit code. The form outlives the loop: whoever
+    // made it destroys it once this has returned, so that nothing it does
+    // on its way out runs inside a loop that is ending.
+    int run(Form& mainForm);
+    bool isMainForm(const Form* form) const { return form != nullptr && form == mainForm_; }
+
     // Runs an event handler; an error that leaves it is shown in the error
     // box, and the handler's caller goes on.
     void runHandler(const std::function<void()>& handler);
@@ -43,6 +52,7 @@ public:
 private:
     QString title_;
     int handlerDepth_ = 0;
+    Form* mainForm_ = nullptr;
 };
 
 } // namespace vcl

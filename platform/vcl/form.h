@@ -17,7 +17,9 @@ struct Bounds {
     int height;
 };
 
-// What a form does once its close handler has run.
+// What a form does once its close handler has run. Free on the main form
+// (Application::run) ends the message loop and leaves destroying the form
+// to whoever made it.
 enum class CloseAction { None, Hide, Free, Minimize };
 
 // Layouts are designed at 96 pixels per inch.
