@@ -8,9 +8,15 @@ namespace com {
 // A status code: negative values are failures.
 using HRESULT = std::int32_t;
 
-constexpr bool succeeded(HRESULT hr) { return hr >= 0; }
-constexpr bool failed(HRESULT hr) { return hr < 0; }
-constexpr HRESULT hresult(std::uint32_t bits) { return static_cast<HRESULT>(bits); }
+constexpr bool succeeded(HRESULT hr) {
+    return hr >= 0;
+}
+constexpr bool failed(HRESULT hr) {
+    return hr < 0;
+}
+constexpr HRESULT hresult(std::uint32_t bits) {
+    return static_cast<HRESULT>(bits);
+}
 constexpr HRESULT hresultFromWin32(std::uint32_t code) {
     return code == 0 ? 0 : hresult((code & 0xFFFF) | 0x80070000u);
 }
@@ -50,6 +56,7 @@ inline constexpr HRESULT CO_E_APPNOTFOUND = hresult(0x800401F5);
 inline constexpr HRESULT CO_E_SERVER_EXEC_FAILURE = hresult(0x80080005);
 inline constexpr HRESULT CO_E_SERVER_STOPPING = hresult(0x80080008);
 inline constexpr HRESULT RPC_E_CALL_REJECTED = hresult(0x80010001);
+inline constexpr HRESULT RPC_E_CALL_CANCELED = hresult(0x80010002);
 inline constexpr HRESULT RPC_E_INVALID_DATA = hresult(0x8001000F);
 inline constexpr HRESULT RPC_E_SERVERFAULT = hresult(0x80010105);
 inline constexpr HRESULT RPC_E_DISCONNECTED = hresult(0x80010108);
