@@ -1,5 +1,6 @@
 #include "platform/vcl/application.h"
 
+#include "platform/vcl/close_request_watch.h"
 #include "platform/vcl/form.h"
 
 #include <QFileInfo>
@@ -39,9 +40,12 @@ void substituteFonts() {
 } // namespace
 
 Application::Application(int& argc, char** argv)
-    : QApplication(argc, argv), title_(titleFromFileName(applicationFilePath())) {
+    : QApplication(argc, argv), title_(titleFromFileName(applicationFilePath())),
+      closeRequests_(std::make_unique<CloseRequestWatch>()) {
     substituteFonts();
 }
+
+Application::~Application() = default;
 
 Application* Application::current() {
     return dynamic_cast<Application*>(QCoreApplication::instance());

@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace vcl {
 
+class CloseRequestWatch;
 class Form;
 
 // The title an executable gets from its file name: the folder dropped, the
@@ -26,6 +28,7 @@ class Application : public QApplication {
 
 public:
     Application(int& argc, char** argv);
+    ~Application() override;
 
     // The application object of this process, or null when the process
     // made a plain QApplication (or none).
@@ -52,6 +55,7 @@ public:
 private:
     QString title_;
     int handlerDepth_ = 0;
+    std::unique_ptr<CloseRequestWatch> closeRequests_;
     Form* mainForm_ = nullptr;
 };
 

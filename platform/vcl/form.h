@@ -65,6 +65,10 @@ public:
     // acted on once the outermost handler has returned.
     void runHandler(const std::function<void()>& handler);
     bool isCloseDeferred() const { return closeDeferred_; }
+    // Takes a close request that came while a handler runs but could not be
+    // delivered (a modal box blocked the form): the form closes once the
+    // outermost handler has returned.
+    void closeWhenHandlerEnds() { closeDeferred_ = true; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -21,10 +21,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -72,6 +75,8 @@ public:
         });
         timer_.start();
     }
+    // Leaves each box open that long before answering it.
+    void delay(std::chrono::milliseconds open) { delay_ = open; }
     std::size_t busyShown = 0;
     std::vector<std::string> busyTitles, busyTexts, errorTexts;
     std::vector<qint64> busyShownAt;
@@ -80,6 +85,8 @@ private:
     std::vector<QMessageBox::StandardButton> answers_;
     QElapsedTimer clock_;
     QTimer timer_;
+    std::chrono::milliseconds delay_{0};
+    std::optional<qint64> seenAt_;
 };
 
 class ServerBusy : public ::testing::Test {
@@ -126,9 +133,10 @@ TEST_F(ServerBusy, RetryWaitsAgainAndCancelEndsTheClickWithTheCancelMessage) {
     EXPECT_NE(answers.busyTexts[0].find("The other program, quenlow-test-server, is not answering."),
               std::string::npos)
         << answers.busyTexts[0];
-    // Each box comes after the delay, the second one counted from Retry.
+    // Each box comes after the delay, the second one counted from Retry
+    // (give or take the watch's 10 ms turns).
     EXPECT_GE(answers.busyShownAt[0], busyDelay.count());
-    EXPECT_GE(answers.busyShownAt[1] - answers.busyShownAt[0], busyDelay.count());
+    EXPECT_GE(answers.busyShownAt[1] - answers.busyShownAt[0], busyDelay.count() - 20);
     EXPECT_LT(waited, 10000);
     EXPECT_EQ(answers.errorTexts, std::vector<std::string>{"Call was canceled by the message filter."});
 
@@ -136,6 +144,52 @@ TEST_F(ServerBusy, RetryWaitsAgainAndCancelEndsTheClickWithTheCancelMessage) {
     form.button->click();
     EXPECT_TRUE(form.answered);
     EXPECT_EQ(form.name, com::Variant(u"Quenlow"));
+}
+
+// What the window manager's close button sends, through Qt's own connection.
+void askToClose(QWidget* window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_NE(x11, nullptr);
+    xcb_connection_t* connection = x11->connection();
+    auto atom = [connection](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t result = reply != nullptr ? reply->atom : XCB_NONE;
+        free(reply);
+        return result;
+    };
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(window->winId());
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+}
+
+TEST_F(ServerBusy, TheWindowClosedWhileItWaitsClosesOnceTheClickHasEnded) {
+    for (const bool whileAsking : {false, true}) {
+        SCOPED_TRACE(whileAsking ? "closed while the box asks" : "closed before the box");
+        CallingForm form(server_);
+        form.show();
+        ASSERT_TRUE(testsupport::waitFor([&] { return form.isVisible(); }));
+        BoxAnswers answers({QMessageBox::Cancel});
+        ASSERT_EQ(::kill(pid_, SIGSTOP), 0);
+        QTimer closing;
+        closing.setSingleShot(true);
+        QObject::connect(&closing, &QTimer::timeout, [&] { askToClose(&form); });
+        closing.start(whileAsking ? busyDelay.count() + 100 : 50);
+        if (whileAsking)
+            answers.delay(std::chrono::milliseconds(300));
+        form.button->click();
+        ::kill(pid_, SIGCONT);
+        EXPECT_EQ(answers.busyShown, 1u);
+        EXPECT_TRUE(testsupport::waitFor([&] { return !form.isVisible(); })) << "the close was lost";
+    }
 }
 
 TEST_F(ServerBusy, AnAnswerBeforeTheDelayAsksNothing) {
