@@ -52,10 +52,16 @@ Application* Application::current() {
 }
 
 int Application::run(Form& mainForm) {
+    // The main form's closing ends the loop, and nothing else: the quit Qt
+    // posts when the last window closes would otherwise outlive the loop and
+    // close the form again in whatever loop runs while it is destroyed.
+    const bool quitOnLastWindow = quitOnLastWindowClosed();
+    setQuitOnLastWindowClosed(false);
     mainForm_ = &mainForm;
     mainForm.show();
     const int exitCode = exec();
     mainForm_ = nullptr;
+    setQuitOnLastWindowClosed(quitOnLastWindow);
     return exitCode;
 }
 

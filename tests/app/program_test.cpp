@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <poll.h>
+#include <set>
 #include <spawn.h>
 #include <string>
 #include <sys/syscall.h>
@@ -257,36 +258,82 @@ TEST(QuenlowProgram, ShowsItsFixedCentredWindowAndEndsWithZeroWhenItIsClosed) {
     EXPECT_EQ(*exitCode, 0);
 }
 
-// "From Excel" fails when xl.xls is not beside the program; the Excel it
-// started is still held when the window closes, and letting go of it must
-// not keep the program from ending.
+// The process ids of the servers registered as running objects in
+// `runtime`'s table ("{class}.pid.cookie").
+std::set<int> registeredServers(const std::filesystem::path& runtime) {
+    std::set<int> pids;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(runtime / "quenlow-com", error)) {
+        const std::string name = entry.path().filename().string();
+        if (const std::size_t dot = name.find('.'); dot != std::string::npos)
+            if (const int pid = std::atoi(name.c_str() + dot + 1); pid > 0)
+                pids.insert(pid);
+    }
+    return pids;
+}
+
+// "From Excel" fails and leaves its Excel held: when xl.xls is not beside the
+// program, and after "To Excel" (it attaches to that Excel and fails at
+// Activate). Letting go of that Excel when the window is destroyed must not
+// keep the program from ending.
 TEST(QuenlowProgram, EndsWithZeroWhenClosedAfterAFailedFromExcel) {
-    Display display;
-    ASSERT_TRUE(display.ok());
-    testsupport::PrivateRuntime runtime(
-        (std::filesystem::temp_directory_path() / "quenlow-program.XXXXXX").string());
-    ASSERT_EQ(std::system((std::string("'") + QUENLOW_EXCEL_PROGRAM + "' --regserver").c_str()), 0);
-    // A copy of the program in a folder without its samples.
-    const std::filesystem::path programFolder = runtime.folder() / "program";
-    std::filesystem::create_directory(programFolder);
-    std::filesystem::copy_file(QUENLOW_PROGRAM, programFolder / "quenlow");
+    struct Case {
+        const char* label;
+        bool samplesBeside;
+        bool toExcelFirst;
+    };
+    const Case cases[] = {{"xl.xls missing", false, false}, {"after To Excel", true, true}};
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.label);
+        Display display;
+        ASSERT_TRUE(display.ok());
+        testsupport::PrivateRuntime runtime(
+            (std::filesystem::temp_directory_path() / "quenlow-program.XXXXXX").string());
+        ASSERT_EQ(std::system((std::string("'") + QUENLOW_EXCEL_PROGRAM + "' --regserver").c_str()), 0);
+        // A copy of the program in a folder without its samples, or the one
+        // beside them.
+        std::filesystem::path executable = QUENLOW_PROGRAM;
+        if (!row.samplesBeside) {
+            const std::filesystem::path programFolder = runtime.folder() / "program";
+            std::filesystem::create_directory(programFolder);
+            std::filesystem::copy_file(QUENLOW_PROGRAM, programFolder / "quenlow");
+            executable = programFolder / "quenlow";
+        }
+        std::set<int> servers;
+        struct EndServers {
+            std::set<int>& pids;
+            ~EndServers() {
+                for (int pid : pids)
+                    ::kill(pid, SIGKILL);
+            }
+        } endServers{servers};
 
-    StartedProgram program((programFolder / "quenlow").string(),
-                           QString::fromStdString(programFolder.string()));
-    ASSERT_GT(program.pid(), 0);
-    const std::optional<xcb_window_t> window = program.waitForWindow(display, "Quenlow");
-    ASSERT_TRUE(window) << "the window did not appear";
-    // "From Excel" at 176, 416, 150 x 20.
-    display.click(*window, QPoint(251, 426));
-    const std::optional<xcb_window_t> errorBox = program.waitForWindow(display, "", *window);
-    ASSERT_TRUE(errorBox) << "no error box";
-    display.askToClose(*errorBox);
-    ASSERT_TRUE(program.waitUntilGone(display, *errorBox)) << "the error box stayed";
+        StartedProgram program(executable.string(), QString::fromStdString(runtime.folder().string()));
+        ASSERT_GT(program.pid(), 0);
+        const std::optional<xcb_window_t> window = program.waitForWindow(display, "Quenlow");
+        ASSERT_TRUE(window) << "the window did not appear";
+        if (row.toExcelFirst) {
+            // "To Excel" at 13, 416, 150 x 20; done once its Excel is registered.
+            display.click(*window, QPoint(88, 426));
+            const auto deadline = Clock::now() + std::chrono::seconds(30);
+            while ((servers = registeredServers(runtime.runtime())).empty() && Clock::now() < deadline)
+                display.waitForEvent(Clock::now() + std::chrono::milliseconds(50));
+            ASSERT_EQ(servers.size(), 1u) << "To Excel left no Excel running";
+        }
+        // "From Excel" at 176, 416, 150 x 20.
+        display.click(*window, QPoint(251, 426));
+        const std::optional<xcb_window_t> errorBox = program.waitForWindow(display, "", *window);
+        ASSERT_TRUE(errorBox) << "no error box";
+        display.askToClose(*errorBox);
+        ASSERT_TRUE(program.waitUntilGone(display, *errorBox)) << "the error box stayed";
+        const std::set<int> registered = registeredServers(runtime.runtime());
+        servers.insert(registered.begin(), registered.end());
 
-    display.askToClose(*window);
-    const std::optional<int> exitCode = program.waitForEnd();
-    ASSERT_TRUE(exitCode.has_value()) << "the program did not end";
-    EXPECT_EQ(*exitCode, 0);
+        display.askToClose(*window);
+        const std::optional<int> exitCode = program.waitForEnd();
+        ASSERT_TRUE(exitCode.has_value()) << "the program did not end";
+        EXPECT_EQ(*exitCode, 0);
+    }
 }
 
 } // namespace
