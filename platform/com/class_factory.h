@@ -13,7 +13,8 @@ struct IClassFactory : IUnknown {
 };
 
 // A class factory that makes its objects with a function.
-template <class Make> class FunctionClassFactory : public Implements<IClassFactory> {
+template <class Make>
+class FunctionClassFactory : public Implements<IClassFactory> {
 public:
     explicit FunctionClassFactory(Make make) : make_(std::move(make)) {}
 
@@ -35,7 +36,8 @@ private:
 };
 
 // `make` returns a ComPtr to a new object of the class.
-template <class Make> ComPtr<IClassFactory> makeClassFactory(Make make) {
+template <class Make>
+ComPtr<IClassFactory> makeClassFactory(Make make) {
     return makeObject<FunctionClassFactory<Make>>(std::move(make));
 }
 

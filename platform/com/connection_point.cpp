@@ -26,8 +26,7 @@ HRESULT EventSource::Advise(IUnknown* sink, std::uint32_t* cookie) {
 }
 
 HRESULT EventSource::Unadvise(std::uint32_t cookie) {
-    auto found =
-        std::find_if(sinks_.begin(), sinks_.end(), [&](const Sink& sink) { return sink.cookie == cookie; });
+    auto found = std::find_if(sinks_.begin(), sinks_.end(), [&](const Sink& sink) { return sink.cookie == cookie; });
     if (found == sinks_.end())
         return hresult(0x80040200); // CONNECT_E_NOCONNECTION
     Sink removed = std::move(*found);
@@ -40,8 +39,7 @@ void EventSource::fire(DispId member, std::vector<Variant> argumentsLastFirst) {
     // A sink may unsubscribe while it is called: iterate over a copy.
     std::vector<Sink> sinks = sinks_;
     for (const auto& sink : sinks) {
-        HRESULT hr =
-            sink.dispatch->Invoke(member, IID_NULL, 0, DISPATCH_METHOD, params, nullptr, nullptr, nullptr);
+        HRESULT hr = sink.dispatch->Invoke(member, IID_NULL, 0, DISPATCH_METHOD, params, nullptr, nullptr, nullptr);
         if (hr == RPC_S_SERVER_UNAVAILABLE || hr == RPC_E_DISCONNECTED)
             Unadvise(sink.cookie);
     }

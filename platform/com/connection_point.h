@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/com/dispatch.h"
-#include "platform/com/unknown.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "platform/com/dispatch.h"
+#include "platform/com/unknown.h"
 
 namespace com {
 

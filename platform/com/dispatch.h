@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/com/unknown.h"
-#include "platform/com/variant.h"
-
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "platform/com/unknown.h"
+#include "platform/com/variant.h"
 
 namespace com {
 

@@ -45,9 +45,7 @@ Arguments::Arguments(const InterfaceInfo& info, const MemberInfo& member, std::u
     }
 }
 
-std::string Arguments::memberName() const {
-    return std::string(member_.name);
-}
+std::string Arguments::memberName() const { return std::string(member_.name); }
 
 std::string Arguments::parameterLabel(std::size_t index) const {
     std::string_view name = member_.parameter(index);
@@ -90,9 +88,9 @@ Variant Arguments::convert(const Variant& value, VarType to, std::string_view wh
         const char* from = typeName(value.dereferenced().type());
         if (hr == DISP_E_OVERFLOW)
             fail(hr, std::string("was given a value out of range for ") + std::string(what));
-        fail(hr == E_NOINTERFACE ? DISP_E_TYPEMISMATCH : hr, std::string("cannot take a value of type ") +
-                                                                 from + " for " + std::string(what) + " (" +
-                                                                 typeName(to) + " expected)");
+        fail(hr == E_NOINTERFACE ? DISP_E_TYPEMISMATCH : hr,
+             std::string("cannot take a value of type ") + from + " for " + std::string(what) + " (" +
+                 typeName(to) + " expected)");
     }
     return out;
 }
@@ -134,25 +132,16 @@ const Variant& Arguments::putValue() const {
         fail(DISP_E_PARAMNOTFOUND, "was given no value to set");
     return putValue_->dereferenced();
 }
-std::int32_t Arguments::putInteger() const {
-    return convert(putValue(), VarType::I4, "the value").i4();
-}
+std::int32_t Arguments::putInteger() const { return convert(putValue(), VarType::I4, "the value").i4(); }
 bool Arguments::putBoolean() const {
     return convert(putValue(), VarType::Bool, "the value").boolean() != VARIANT_FALSE;
 }
-float Arguments::putSingle() const {
-    return convert(putValue(), VarType::R4, "the value").r4();
-}
-double Arguments::putReal() const {
-    return convert(putValue(), VarType::R8, "the value").r8();
-}
-std::u16string Arguments::putText() const {
-    return convert(putValue(), VarType::BStr, "the value").string();
-}
+float Arguments::putSingle() const { return convert(putValue(), VarType::R4, "the value").r4(); }
+double Arguments::putReal() const { return convert(putValue(), VarType::R8, "the value").r8(); }
+std::u16string Arguments::putText() const { return convert(putValue(), VarType::BStr, "the value").string(); }
 
 namespace detail {
-HRESULT reportFailure(const InterfaceInfo& info, HRESULT status, std::string_view description,
-                      ExcepInfo* excepInfo) {
+HRESULT reportFailure(const InterfaceInfo& info, HRESULT status, std::string_view description, ExcepInfo* excepInfo) {
     std::u16string source = utf16(info.library);
     std::u16string text = utf16(description);
     SetErrorInfo(ErrorInfo{info.iid, source, text});

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "platform/com/dispatch.h"
-#include "platform/com/error_info.h"
-#include "platform/com/member_table.h"
-#include "platform/com/text.h"
-
 #include <cstdint>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/com/dispatch.h"
+#include "platform/com/error_info.h"
+#include "platform/com/member_table.h"
+#include "platform/com/text.h"
 
 namespace com {
 
@@ -31,8 +31,7 @@ private:
 class Arguments {
 public:
     // Throws DispatchError when the layout does not fit the member.
-    Arguments(const InterfaceInfo& info, const MemberInfo& member, std::uint16_t flags,
-              const DispParams& params);
+    Arguments(const InterfaceInfo& info, const MemberInfo& member, std::uint16_t flags, const DispParams& params);
 
     const MemberInfo& member() const { return member_; }
     std::uint16_t flags() const { return flags_; }
@@ -85,8 +84,7 @@ private:
 };
 
 namespace detail {
-HRESULT reportFailure(const InterfaceInfo& info, HRESULT status, std::string_view description,
-                      ExcepInfo* excepInfo);
+HRESULT reportFailure(const InterfaceInfo& info, HRESULT status, std::string_view description, ExcepInfo* excepInfo);
 }
 
 // IDispatch for an object written as an ordinary class: Self lists its

@@ -8,12 +8,8 @@ namespace {
 thread_local std::optional<ErrorInfo> threadErrorInfo;
 }
 
-void SetErrorInfo(std::optional<ErrorInfo> info) {
-    threadErrorInfo = std::move(info);
-}
+void SetErrorInfo(std::optional<ErrorInfo> info) { threadErrorInfo = std::move(info); }
 
-std::optional<ErrorInfo> GetErrorInfo() {
-    return std::exchange(threadErrorInfo, std::nullopt);
-}
+std::optional<ErrorInfo> GetErrorInfo() { return std::exchange(threadErrorInfo, std::nullopt); }
 
 } // namespace com

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/com/guid.h"
-
 #include <optional>
 #include <string>
+
+#include "platform/com/guid.h"
 
 namespace com {
 

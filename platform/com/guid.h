@@ -65,9 +65,7 @@ constexpr std::optional<Guid> parse(std::string_view text) {
 } // namespace detail
 
 // Parses the braced form; any other text gives no identifier at all.
-constexpr std::optional<Guid> parseGuid(std::string_view text) {
-    return detail::parse(text);
-}
+constexpr std::optional<Guid> parseGuid(std::string_view text) { return detail::parse(text); }
 
 // A GUID written in the source: malformed text does not compile.
 consteval Guid guid(const char* text) {

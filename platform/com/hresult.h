@@ -8,15 +8,9 @@ namespace com {
 // A status code: negative values are failures.
 using HRESULT = std::int32_t;
 
-constexpr bool succeeded(HRESULT hr) {
-    return hr >= 0;
-}
-constexpr bool failed(HRESULT hr) {
-    return hr < 0;
-}
-constexpr HRESULT hresult(std::uint32_t bits) {
-    return static_cast<HRESULT>(bits);
-}
+constexpr bool succeeded(HRESULT hr) { return hr >= 0; }
+constexpr bool failed(HRESULT hr) { return hr < 0; }
+constexpr HRESULT hresult(std::uint32_t bits) { return static_cast<HRESULT>(bits); }
 constexpr HRESULT hresultFromWin32(std::uint32_t code) {
     return code == 0 ? 0 : hresult((code & 0xFFFF) | 0x80070000u);
 }

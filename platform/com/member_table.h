@@ -1,14 +1,14 @@
 #pragma once
 
-#include "platform/com/dispatch.h"
-#include "platform/com/guid.h"
-
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/com/dispatch.h"
+#include "platform/com/guid.h"
 
 namespace com {
 

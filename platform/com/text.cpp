@@ -33,8 +33,7 @@ std::u16string utf16(std::string_view utf8) {
                 value = (value << 6) | (byteAt(i + k) & 0x3F);
             }
             static constexpr std::uint32_t minimum[] = {0, 0x80, 0x800, 0x10000};
-            if (good && value >= minimum[extra] && value <= 0x10FFFF &&
-                !(value >= 0xD800 && value <= 0xDFFF)) {
+            if (good && value >= minimum[extra] && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF)) {
                 code = value;
                 length = extra + 1;
             }
@@ -83,9 +82,7 @@ std::string utf8(std::u16string_view text) {
 }
 
 namespace {
-char16_t fold(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
+char16_t fold(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
 } // namespace
 
 bool equalsIgnoringCase(std::u16string_view left, std::string_view right) {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/com/guid.h"
-#include "platform/com/hresult.h"
-
 #include <atomic>
 #include <cstdint>
 #include <tuple>
 #include <utility>
+
+#include "platform/com/guid.h"
+#include "platform/com/hresult.h"
 
 namespace com {
 
@@ -24,7 +24,8 @@ protected:
 };
 
 // Owns one reference to an interface.
-template <class T> class ComPtr {
+template <class T>
+class ComPtr {
 public:
     ComPtr() = default;
     ComPtr(std::nullptr_t) {}
@@ -35,7 +36,8 @@ public:
     }
     ComPtr(const ComPtr& other) : ComPtr(other.pointer_) {}
     ComPtr(ComPtr&& other) noexcept : pointer_(std::exchange(other.pointer_, nullptr)) {}
-    template <class U> ComPtr(const ComPtr<U>& other) : ComPtr(static_cast<T*>(other.get())) {}
+    template <class U>
+    ComPtr(const ComPtr<U>& other) : ComPtr(static_cast<T*>(other.get())) {}
     ~ComPtr() { reset(); }
 
     ComPtr& operator=(const ComPtr& other) {
@@ -81,7 +83,8 @@ public:
     void** putVoid() { return reinterpret_cast<void**>(put()); }
 
     // QueryInterface for U; empty when the object refuses it.
-    template <class U> ComPtr<U> query(HRESULT* status = nullptr) const {
+    template <class U>
+    ComPtr<U> query(HRESULT* status = nullptr) const {
         ComPtr<U> result;
         HRESULT hr = pointer_ ? pointer_->QueryInterface(U::iid, result.putVoid()) : E_POINTER;
         if (status)
@@ -89,9 +92,7 @@ public:
         return result;
     }
 
-    friend bool operator==(const ComPtr& left, const ComPtr& right) {
-        return left.pointer_ == right.pointer_;
-    }
+    friend bool operator==(const ComPtr& left, const ComPtr& right) { return left.pointer_ == right.pointer_; }
     friend bool operator==(const ComPtr& left, std::nullptr_t) { return left.pointer_ == nullptr; }
 
 private:
@@ -100,7 +101,8 @@ private:
 
 namespace detail {
 // True when interface I is `iid` or derives from the interface that is.
-template <class I> bool interfaceMatches(const Guid& iid) {
+template <class I>
+bool interfaceMatches(const Guid& iid) {
     if (I::iid == iid)
         return true;
     if constexpr (requires { typename I::Base; })
@@ -112,7 +114,8 @@ template <class I> bool interfaceMatches(const Guid& iid) {
 
 // Implements IUnknown for an object that offers the listed interfaces.
 // Objects start with no reference; make them with makeObject.
-template <class... Interfaces> class Implements : public Interfaces... {
+template <class... Interfaces>
+class Implements : public Interfaces... {
 public:
     HRESULT QueryInterface(const Guid& iid, void** object) override {
         if (!object)
@@ -156,7 +159,8 @@ private:
     std::atomic<std::uint32_t> refs_{0};
 };
 
-template <class T, class... Args> ComPtr<T> makeObject(Args&&... args) {
+template <class T, class... Args>
+ComPtr<T> makeObject(Args&&... args) {
     return ComPtr<T>(new T(std::forward<Args>(args)...));
 }
 
