@@ -5,7 +5,7 @@
 #include "platform/vcl/application.h"
 #include "platform/vcl/message_pump.h"
 
-#include <QPointer>
+#include <memory>
 
 int main(int argc, char** argv) {
     // Module initialisation, which sets the omitted-argument marker, has run
@@ -20,12 +20,10 @@ int main(int argc, char** argv) {
     const bool apartmentInitialized = com::succeeded(com::CoInitialize());
 
     {
-        QPointer<TForm1> Form1 = new TForm1;
-        Form1->show();
-        application.exec();
-        // The window frees itself on close; whatever is left goes now.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete Form1.data();
+        // The loop ends when the window is closed; the window and its
+        // components go after it, each component disconnecting once more.
+        auto Form1 = std::make_unique<TForm1>();
+        application.run(*Form1);
     }
 
     if (apartmentInitialized)

@@ -1,6 +1,7 @@
 #include "tools/statement_runner.h"
 
 #include "automation/error.h"
+#include "tools/call_timeout.h"
 #include "tools/result_text.h"
 #include "tools/statement_parser.h"
 
@@ -48,14 +49,19 @@ std::optional<com::Variant> StatementRunner::run(const Statement& statement) {
 }
 
 int runStatements(StatementRunner& runner, std::span<const std::string> statements, std::ostream& out,
-                  std::ostream& error, char decimalSeparator) {
-    for (const auto& text : statements) {
+                  std::ostream& error, char decimalSeparator,
+                  std::optional<std::chrono::seconds> callTimeout) {
+    for (std::size_t index = 0; index < statements.size(); ++index) {
+        const std::string& text = statements[index];
         try {
             std::optional<com::Variant> result = runner.run(parseStatement(text));
             if (result)
                 out << resultText(*result, decimalSeparator) << std::flush;
         } catch (const automation::Error& failure) {
-            error << failure.what() << std::endl;
+            const std::string reason = failure.code() == com::RPC_E_TIMEOUT && callTimeout
+                                           ? noAnswerText(*callTimeout)
+                                           : std::string(failure.what());
+            error << "Statement " << index + 1 << " (" << text << ") failed: " << reason << std::endl;
             return 1;
         }
     }

@@ -4,6 +4,7 @@
 #include "platform/com/variant.h"
 #include "tools/statement.h"
 
+#include <chrono>
 #include <iosfwd>
 #include <optional>
 #include <span>
@@ -32,10 +33,13 @@ private:
 };
 
 // Reads and runs each statement in order, printing each result to `out`
-// as resultText writes it. The first statement that fails has its message
-// printed to `error` and ends the run with 1; the ones before it stay done.
-// 0 when every statement ran.
+// as resultText writes it. The first statement that fails ends the run with
+// 1, printing to `error` which one it was and why ("Statement 3
+// (ActiveDocument.Name) failed: ..."; a call that ran out of
+// `callTimeout` says so); the ones before it stay done. 0 when every
+// statement ran.
 int runStatements(StatementRunner& runner, std::span<const std::string> statements, std::ostream& out,
-                  std::ostream& error, char decimalSeparator);
+                  std::ostream& error, char decimalSeparator,
+                  std::optional<std::chrono::seconds> callTimeout = std::nullopt);
 
 } // namespace tools

@@ -33,11 +33,17 @@ void setMessagePump(MessagePump pump) {
     installedPump = std::move(pump);
 }
 
-void pumpUntilReadable(int descriptor) {
+HRESULT pumpUntilReadable(WaitingCall& call) {
     if (installedPump)
-        installedPump(descriptor);
-    else
-        waitUntilReadable(descriptor);
+        return installedPump(call);
+    waitUntilReadable(call.descriptor);
+    return S_OK;
+}
+
+void pumpUntilReadable(int descriptor) {
+    WaitingCall call;
+    call.descriptor = descriptor;
+    pumpUntilReadable(call);
 }
 
 } // namespace com

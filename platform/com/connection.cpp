@@ -56,15 +56,22 @@ HRESULT Connection::call(wire::Message request, wire::Kind replyKind, wire::Mess
         return hr;
     }
     bool gaveUp = false;
-    endpoint_.waitUntil(
+    WaitingCall waiting;
+    waiting.serverPid = peerPid_;
+    waiting.cancellable = !giveUp;
+    HRESULT ended = endpoint_.waitUntil(
         [&] {
             if (pending.done || !isOpen())
                 return true;
             gaveUp = giveUp && giveUp();
             return gaveUp;
         },
-        this);
+        this, &waiting);
     pending_.erase(id);
+    if (failed(ended)) {
+        abandoned_.insert(id);
+        return ended;
+    }
     if (pending.done) {
         reply = std::move(pending.reply);
         return S_OK;
@@ -238,6 +245,10 @@ void Connection::handle(std::uint32_t callId, wire::Message&& message) {
     wire::Kind kind = wire::kindOf(message);
     if (wire::isReply(kind)) {
         auto found = pending_.find(callId);
+        // The late answer of a call that was given up goes unread; whatever
+        // it holds is released.
+        if (found == pending_.end() && abandoned_.erase(callId))
+            return;
         if (found == pending_.end() || found->second->done)
             throw wire::FrameError("a reply to no call");
         if (found->second->replyKind != kind)

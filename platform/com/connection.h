@@ -12,6 +12,7 @@
 #include <memory>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace com::remote {
@@ -52,7 +53,9 @@ public:
 
     // Sends `request` and waits, serving whatever comes meanwhile, for its
     // reply of kind `replyKind`; gives up when `giveUp` holds (the
-    // connection is then closed and RPC_E_TIMEOUT returned).
+    // connection is then closed and RPC_E_TIMEOUT returned). A call without
+    // `giveUp` may be ended by the apartment's message pump: it fails with
+    // the pump's status, and its reply is dropped when it comes.
     HRESULT call(wire::Message request, wire::Kind replyKind, wire::Message& reply,
                  const std::function<bool()>& giveUp = {});
     // Sends a frame that has no reply; never waits and never fails.
@@ -135,6 +138,7 @@ private:
 
     std::uint32_t nextCallId_ = 1;
     std::unordered_map<std::uint32_t, PendingCall*> pending_;
+    std::unordered_set<std::uint32_t> abandoned_;
     ExportTable exports_;
     std::unordered_map<wire::ObjectId, ProxyManager*> proxies_;
     bool hadProxy_ = false;

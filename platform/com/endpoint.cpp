@@ -91,25 +91,30 @@ void Endpoint::tellLastClientGone() {
         lastClientGone_();
 }
 
-void Endpoint::waitUntil(const std::function<bool()>& done, Connection* preferred) {
-    waitFor(done, preferred);
+HRESULT Endpoint::waitUntil(const std::function<bool()>& done, Connection* preferred, WaitingCall* call) {
+    WaitingCall uncancellable;
+    HRESULT hr = waitFor(done, preferred, call ? *call : uncancellable);
     tellLastClientGone();
+    return hr;
 }
 
-void Endpoint::waitFor(const std::function<bool()>& done, Connection* preferred) {
+HRESULT Endpoint::waitFor(const std::function<bool()>& done, Connection* preferred, WaitingCall& call) {
+    call.descriptor = epoll_.get();
     while (!done()) {
         // Frames read earlier, while this call's reply was being looked for
         // further up, come first.
         if (preferred && preferred->isOpen() && preferred->serveBuffered())
             continue;
-        pumpUntilReadable(epoll_.get());
+        if (HRESULT hr = pumpUntilReadable(call); failed(hr) && call.cancellable)
+            return hr;
         if (preferred && preferred->isOpen()) {
             preferred->onReady(EPOLLIN);
             if (done())
-                return;
+                return S_OK;
         }
         serveReady();
     }
+    return S_OK;
 }
 
 void Endpoint::addConnection(std::shared_ptr<Connection> connection) {

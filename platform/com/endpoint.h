@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/com/apartment.h"
 #include "platform/com/unique_fd.h"
 
 #include <chrono>
@@ -65,8 +66,10 @@ public:
     // something to be ready (-1: without limit).
     void serveReady(int timeoutMilliseconds = 0);
     // Serves everything until `done` holds, waiting through the apartment's
-    // message pump; `preferred` is the connection the answer comes on.
-    void waitUntil(const std::function<bool()>& done, Connection* preferred);
+    // message pump; `preferred` is the connection the answer comes on, and
+    // `call` what the pump is told of the wait (none: a wait it cannot
+    // end). S_OK, or the failure the pump ended the wait with.
+    HRESULT waitUntil(const std::function<bool()>& done, Connection* preferred, WaitingCall* call = nullptr);
 
     // Connections. A server connection is one a client opened to this
     // process; it counts as a client.
@@ -85,7 +88,7 @@ public:
     void removeAllRegistrations();
 
 private:
-    void waitFor(const std::function<bool()>& done, Connection* preferred);
+    HRESULT waitFor(const std::function<bool()>& done, Connection* preferred, WaitingCall& call);
     void tellLastClientGone();
 
     UniqueFd epoll_;

@@ -45,6 +45,7 @@ constexpr MessageEntry messages[] = {
     {CO_E_SERVER_EXEC_FAILURE, "Server execution failed"},
     {CO_E_SERVER_STOPPING, "Object server is stopping when OLE service contacts it"},
     {RPC_E_CALL_REJECTED, "Call was rejected by callee"},
+    {RPC_E_CALL_CANCELED, "Call was canceled by the message filter"},
     {RPC_E_INVALID_DATA, "Received data is invalid"},
     {RPC_E_SERVERFAULT, "The server threw an exception"},
     {RPC_E_DISCONNECTED, "The object invoked has disconnected from its clients"},

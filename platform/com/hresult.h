@@ -56,6 +56,7 @@ inline constexpr HRESULT CO_E_APPNOTFOUND = hresult(0x800401F5);
 inline constexpr HRESULT CO_E_SERVER_EXEC_FAILURE = hresult(0x80080005);
 inline constexpr HRESULT CO_E_SERVER_STOPPING = hresult(0x80080008);
 inline constexpr HRESULT RPC_E_CALL_REJECTED = hresult(0x80010001);
+inline constexpr HRESULT RPC_E_CALL_CANCELED = hresult(0x80010002);
 inline constexpr HRESULT RPC_E_INVALID_DATA = hresult(0x8001000F);
 inline constexpr HRESULT RPC_E_SERVERFAULT = hresult(0x80010105);
 inline constexpr HRESULT RPC_E_DISCONNECTED = hresult(0x80010108);

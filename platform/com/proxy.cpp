@@ -1,8 +1,10 @@
 #include "platform/com/proxy.h"
 
+#include "platform/com/activation.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/connection.h"
 #include "platform/com/connection_point.h"
+#include "platform/com/endpoint.h"
 
 namespace com::remote {
 
@@ -145,9 +147,15 @@ public:
         *object = nullptr;
         if (outer)
             return CLASS_E_NOAGGREGATION;
+        // Creating an object is part of activation and has its bound: it is
+        // not the message pump's to end.
         wire::Message reply;
-        HRESULT hr =
-            connection().call(wire::CreateInstance{manager_.id(), iid}, wire::Kind::ObjectReply, reply);
+        HRESULT hr;
+        {
+            Timer deadline(activationTimeout());
+            hr = connection().call(wire::CreateInstance{manager_.id(), iid}, wire::Kind::ObjectReply, reply,
+                                   [&] { return deadline.expired(); });
+        }
         if (failed(hr))
             return hr;
         return takeObject(std::get<wire::ObjectReply>(reply), iid, object);

@@ -1,5 +1,8 @@
 #include "platform/vcl/application.h"
 
+#include "platform/vcl/close_request_watch.h"
+#include "platform/vcl/form.h"
+
 #include <QFileInfo>
 #include <QFont>
 #include <QMessageBox>
@@ -37,12 +40,29 @@ void substituteFonts() {
 } // namespace
 
 Application::Application(int& argc, char** argv)
-    : QApplication(argc, argv), title_(titleFromFileName(applicationFilePath())) {
+    : QApplication(argc, argv), title_(titleFromFileName(applicationFilePath())),
+      closeRequests_(std::make_unique<CloseRequestWatch>()) {
     substituteFonts();
 }
 
+Application::~Application() = default;
+
 Application* Application::current() {
     return dynamic_cast<Application*>(QCoreApplication::instance());
+}
+
+int Application::run(Form& mainForm) {
+    // The main form's closing ends the loop, and nothing else: the quit Qt
+    // posts when the last window closes would otherwise outlive the loop and
+    // close the form again in whatever loop runs while it is destroyed.
+    const bool quitOnLastWindow = quitOnLastWindowClosed();
+    setQuitOnLastWindowClosed(false);
+    mainForm_ = &mainForm;
+    mainForm.show();
+    const int exitCode = exec();
+    mainForm_ = nullptr;
+    setQuitOnLastWindowClosed(quitOnLastWindow);
+    return exitCode;
 }
 
 void Application::runHandler(const std::function<void()>& handler) {

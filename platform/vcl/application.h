@@ -3,10 +3,14 @@
 #include <QApplication>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace vcl {
+
+class CloseRequestWatch;
+class Form;
 
 // The title an executable gets from its file name: the folder dropped, the
 // name cut at its first ".", every character after the first in lower case.
@@ -24,12 +28,20 @@ class Application : public QApplication {
 
 public:
     Application(int& argc, char** argv);
+    ~Application() override;
 
     // The application object of this process, or null when the process
     // made a plain QApplication (or none).
     static Application* current();
 
     const QString& title() const { return title_; }
+
+    // Shows the main form and runs the message loop until the main form
+    // closes; the loop's exit code. The form outlives the loop: whoever
+    // made it destroys it once this has returned, so that nothing it does
+    // on its way out runs inside a loop that is ending.
+    int run(Form& mainForm);
+    bool isMainForm(const Form* form) const { return form != nullptr && form == mainForm_; }
 
     // Runs an event handler; an error that leaves it is shown in the error
     // box, and the handler's caller goes on.
@@ -43,6 +55,8 @@ public:
 private:
     QString title_;
     int handlerDepth_ = 0;
+    std::unique_ptr<CloseRequestWatch> closeRequests_;
+    Form* mainForm_ = nullptr;
 };
 
 } // namespace vcl

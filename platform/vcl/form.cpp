@@ -144,8 +144,14 @@ void Form::closeEvent(QCloseEvent* event) {
         event->accept();
         break;
     case CloseAction::Free:
-        setAttribute(Qt::WA_DeleteOnClose);
         event->accept();
+        // Freeing the main form ends the program: the loop ends now and the
+        // form is destroyed after it. Any other form goes once the loop is
+        // back from this event.
+        if (application.isMainForm(this))
+            QCoreApplication::exit(0);
+        else
+            deleteLater();
         break;
     case CloseAction::Minimize:
         event->ignore();

@@ -17,7 +17,9 @@ struct Bounds {
     int height;
 };
 
-// What a form does once its close handler has run.
+// What a form does once its close handler has run. Free on the main form
+// (Application::run) ends the message loop and leaves destroying the form
+// to whoever made it.
 enum class CloseAction { None, Hide, Free, Minimize };
 
 // Layouts are designed at 96 pixels per inch.
@@ -63,6 +65,10 @@ public:
     // acted on once the outermost handler has returned.
     void runHandler(const std::function<void()>& handler);
     bool isCloseDeferred() const { return closeDeferred_; }
+    // Takes a close request that came while a handler runs but could not be
+    // delivered (a modal box blocked the form): the form closes once the
+    // outermost handler has returned.
+    void closeWhenHandlerEnds() { closeDeferred_ = true; }
 
 protected:
     void showEvent(QShowEvent* event) override;

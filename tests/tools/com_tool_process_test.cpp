@@ -71,7 +71,10 @@ protected:
         ::close(out[1]);
         ::close(error[1]);
         if (spawned == 0) {
-            collect(out[0], error[0], result);
+            int process = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+            collect(out[0], error[0], process, result);
+            if (process >= 0)
+                ::close(process);
             int status = 0;
             while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }
@@ -82,17 +85,30 @@ protected:
         return result;
     }
 
-    static void collect(int out, int error, ProgramRun& result) {
+    // Reads what the program writes until it has ended: a server it started
+    // may hold the same pipes open for longer.
+    static void collect(int out, int error, int process, ProgramRun& result) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        pollfd entries[] = {{out, POLLIN, 0}, {error, POLLIN, 0}};
+        pollfd entries[] = {{out, POLLIN, 0}, {error, POLLIN, 0}, {process, POLLIN, 0}};
         std::string* texts[] = {&result.out, &result.error};
         int open = 2;
+        bool ended = false;
         while (open > 0) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || ::poll(entries, 2, static_cast<int>(left.count())) <= 0) {
+            int timeout = ended ? 0 : static_cast<int>(left.count());
+            if (!ended && left.count() <= 0) {
                 ADD_FAILURE() << "the program did not end in time";
                 return;
+            }
+            int ready = ::poll(entries, 3, timeout);
+            if (ready <= 0 && ended)
+                return; // everything it wrote has been read
+            if (ready <= 0)
+                continue;
+            if (entries[2].revents & POLLIN) {
+                ended = true;
+                entries[2].fd = -1;
             }
             for (int i = 0; i < 2; ++i) {
                 if (entries[i].fd < 0 || !(entries[i].revents & (POLLIN | POLLHUP)))
@@ -181,7 +197,8 @@ TEST_F(ComToolProcess, StatementsRunInOrderUntilOneFails) {
                                                 "1.5\t3.5\t5.5\n"
                                                 "Error 4\n"
                                                 "Quenlow\n");
-    EXPECT_EQ(result.error, "The server is busy\n");
+    EXPECT_EQ(result.error,
+              "Statement 12 (Fail(-2147467259, \"The server is busy.\")) failed: The server is busy\n");
     EXPECT_EQ(result.exitCode, 1);
     // Left without a client, the server ends by itself.
     EXPECT_TRUE(waitForEnd(server, 10000));
@@ -198,6 +215,8 @@ TEST_F(ComToolProcess, FailuresBeforeAnyStatement) {
         {{"--running", "Quenlow.TestServer", "Name"}, 1, "Operation unavailable\n"},
         {{}, 2, "quenlow-com: no programmatic identifier given\n"},
         {{"--new", "--running", "Quenlow.TestServer"}, 2, "quenlow-com: unexpected option --running\n"},
+        {{"--timeout", "0", "Quenlow.TestServer", "Name"}, 2, "quenlow-com: --timeout needs a whole number"},
+        {{"--timeout", "Quenlow.TestServer", "Name"}, 2, "quenlow-com: --timeout needs a whole number"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.error);
@@ -206,6 +225,33 @@ TEST_F(ComToolProcess, FailuresBeforeAnyStatement) {
         EXPECT_EQ(result.error.substr(0, row.error.size()), row.error);
         EXPECT_EQ(result.out, "");
     }
+}
+
+TEST_F(ComToolProcess, HelpEndsWithANewLine) {
+    ProgramRun result = tool({"--help"});
+    EXPECT_EQ(result.exitCode, 0);
+    ASSERT_FALSE(result.out.empty());
+    EXPECT_EQ(result.out.back(), '\n');
+    EXPECT_NE(result.out.find("--timeout SECONDS"), std::string::npos);
+    EXPECT_EQ(result.error, "");
+}
+
+TEST_F(ComToolProcess, ACallThatOutlastsTheTimeoutFailsNamingTheStatementAndTheWait) {
+    const auto start = std::chrono::steady_clock::now();
+    ProgramRun result =
+        tool({"--new", "--timeout", "1", "Quenlow.TestServer", "Pid", "Sleep(30000)", "Name"});
+    const auto took = std::chrono::steady_clock::now() - start;
+    std::size_t firstLine = result.out.find('\n');
+    ASSERT_NE(firstLine, std::string::npos) << result.error;
+    int server = std::stoi(result.out.substr(0, firstLine));
+    EXPECT_EQ(result.out.substr(firstLine + 1), "");
+    EXPECT_EQ(result.error, "Statement 2 (Sleep(30000)) failed: the server did not answer within 1 second\n");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_GE(took, std::chrono::seconds(1));
+    EXPECT_LT(took, std::chrono::seconds(10));
+    // Still asleep: ended here rather than waited for.
+    ::kill(server, SIGKILL);
+    EXPECT_TRUE(waitForEnd(server, 10000));
 }
 
 TEST_F(ComToolProcess, RunningInstanceComesFirst) {

@@ -107,10 +107,12 @@ TEST(StatementRunner, FailureEndsTheRunAndEarlierStatementsStayDone) {
         const char* message;
     };
     const Case cases[] = {
-        {"Broken", "The application is busy\n"},
-        {"Nothing", "Method 'Nothing' not supported by automation object\n"},
-        {"Ratio.Visible", "Invalid variant operation\n"},
-        {"Documents.(", "Syntax error in \"Documents.(\" at column 11: a member name expected\n"},
+        {"Broken", "Statement 3 (Broken) failed: The application is busy\n"},
+        {"Nothing", "Statement 3 (Nothing) failed: Method 'Nothing' not supported by automation object\n"},
+        {"Ratio.Visible", "Statement 3 (Ratio.Visible) failed: Invalid variant operation\n"},
+        {"Documents.(",
+         "Statement 3 (Documents.() failed: Syntax error in \"Documents.(\" at column 11: a member "
+         "name expected\n"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.statement);

@@ -10,7 +10,9 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -169,6 +171,29 @@ TEST(Form, ActsOnTheCloseHandlersAction) {
     freed->show();
     EXPECT_TRUE(freed->close());
     EXPECT_TRUE(testsupport::waitRunningEvents([&] { return freed.isNull(); }));
+}
+
+} // namespace
+
+namespace {
+
+// Freeing the main form ends the loop that runs it; the form lives on until
+// its owner destroys it after the loop.
+TEST(Form, FreeingTheMainFormEndsTheLoopAndLeavesTheFormToItsOwner) {
+    auto mainForm = std::make_unique<ClosingForm>();
+    QPointer<ClosingForm> alive(mainForm.get());
+    mainForm->chosen = vcl::CloseAction::Free;
+    QTimer::singleShot(0, mainForm.get(), [&] { mainForm->close(); });
+    // Bounded: a lost quit ends the loop from here, with a code that fails the test.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(10000);
+    EXPECT_EQ(testsupport::application().run(*mainForm), 0);
+    EXPECT_EQ(mainForm->closes, 1);
+    EXPECT_FALSE(mainForm->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive.isNull());
 }
 
 } // namespace

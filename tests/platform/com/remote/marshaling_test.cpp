@@ -290,10 +290,11 @@ TEST_F(MarshalingTest, ASinkThatIsGoneIsNoErrorToTheServer) {
 TEST_F(MarshalingTest, TheServerCallsBackWhileTheClientWaits) {
     auto sink = com::makeObject<TestSink>(Variant(u"answered by the client"));
     int pumped = 0;
-    com::setMessagePump([&](int descriptor) {
+    com::setMessagePump([&](com::WaitingCall& waiting) {
         ++pumped;
-        pollfd entry{descriptor, POLLIN, 0};
+        pollfd entry{waiting.descriptor, POLLIN, 0};
         ::poll(&entry, 1, -1);
+        return com::S_OK;
     });
     Variant answer =
         call(server_.get(), member::CallBack, {Variant(com::ComPtr<com::IDispatch>(sink.get()))});

@@ -4,7 +4,9 @@
 #include "platform/com/running_object_table.h"
 #include "platform/com/text.h"
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <unistd.h>
 
 namespace quenlow::testserver {
@@ -35,6 +37,7 @@ constexpr com::MemberInfo objectMembers[] = {
     {"Disconnect", member::Disconnect, com::Method},
     {"Hold", member::Hold, com::Method, "Object"},
     {"Held", member::Held, com::Get},
+    {"Sleep", member::Sleep, com::Method, "Milliseconds"},
 };
 
 constexpr com::MemberInfo eventMembers[] = {
@@ -92,6 +95,7 @@ std::span<const TestObject::Binding> TestObject::bindings() {
         {member::Disconnect, &TestObject::disconnect},
         {member::Hold, &TestObject::hold},
         {member::Held, &TestObject::held},
+        {member::Sleep, &TestObject::sleep},
     };
     return table;
 }
@@ -218,6 +222,12 @@ Variant TestObject::revoke(Arguments& arguments) {
 
 Variant TestObject::pid(Arguments&) {
     return Variant(static_cast<std::int32_t>(::getpid()));
+}
+
+// Answers only after the time asked for, serving nothing meanwhile.
+Variant TestObject::sleep(Arguments& arguments) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(arguments.integer(0)));
+    return Variant();
 }
 
 Variant TestObject::callBack(Arguments& arguments) {

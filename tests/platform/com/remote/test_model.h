@@ -9,7 +9,8 @@
 
 // The object model of the test server: an object that holds a value and
 // hands out child objects, counts the live objects of its process, fires
-// an event, fails as asked, and ends its process as asked.
+// an event, fails as asked, keeps a caller waiting as asked, and ends its
+// process as asked.
 namespace quenlow::testserver {
 
 inline constexpr com::Guid TEST_CLSID = com::guid("{4B1F7C2E-9A3D-4E65-B8C1-2D7F0A9E6B31}");
@@ -38,6 +39,7 @@ inline constexpr com::DispId Disconnect = 17;
 inline constexpr com::DispId Hold = 18;
 inline constexpr com::DispId Held = 19;
 inline constexpr com::DispId Numbers = 20;
+inline constexpr com::DispId Sleep = 21;
 inline constexpr com::DispId Notified = 1; // of the event interface
 } // namespace member
 
@@ -82,6 +84,7 @@ private:
     com::Variant disconnect(com::Arguments&);
     com::Variant hold(com::Arguments&);
     com::Variant held(com::Arguments&);
+    com::Variant sleep(com::Arguments&);
 
     com::Variant value_;
     com::Variant held_;
