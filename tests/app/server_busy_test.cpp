@@ -9,8 +9,10 @@
 #include "platform/vcl/events.h"
 #include "platform/vcl/form.h"
 #include "platform/vcl/message_pump.h"
-#include "tests/support/test_application.h"
 #include "tests/support/private_runtime.h"
+#include "tests/support/processes.h"
+#include "tests/support/test_application.h"
+#include "tests/support/wait.h"
 #include "tests/support/window_watch.h"
 
 #include <QApplication>
