@@ -2,6 +2,7 @@
 // workbooks, what a person's typing does to the cells, and what closing
 // them asks.
 
+#include "file_hazards.h"
 #include "platform/com/text.h"
 #include "platform/typelib/excel_library.h"
 #include "servers/excel/application_object.h"
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 #include <unistd.h>
 
@@ -301,6 +303,52 @@ TEST_F(WindowTest, AWorkbookSavedForTheFirstTimeTakesTheNameOfItsFile) {
               "first.xls - " + excelprogram::programName().toStdString());
     EXPECT_EQ(session_->openWorkbook(file, false), workbook);
     EXPECT_EQ(excelserver::readWorkbookFile(file)->sheet(0)->value({1, 1}), CellValue::number(4));
+}
+
+// Excel's saves keep the rule Word's keep: no link another user planted in
+// a shared folder is followed, one's own link is written through, and a
+// full disk says so and leaves the old file whole.
+TEST_F(WindowTest, SavesFollowNoPlantedLinkAndSayWhenTheDiskIsFull) {
+    excelserver::Workbook workbook(u"Book1", u"Book1");
+    workbook.addSheet(u"Data").setValue({1, 1}, CellValue::text(u"saved"));
+    auto failureOfSaving = [&](const std::filesystem::path& file) -> std::string {
+        try {
+            excelprogram::saveWorkbook(workbook, file);
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+        return {};
+    };
+
+    filehazards::OtherUser other;
+    if (other.made()) {
+        const std::filesystem::path shared = filehazards::makeSharedFolder(folder_ / "shared");
+        const std::filesystem::path victim = folder_ / "victim.xls";
+        std::filesystem::copy_file(std::filesystem::path(QUENLOW_SAMPLES) / "xl.xls", victim);
+        const auto before = std::filesystem::file_size(victim);
+        filehazards::makeLinkOf(other.uid, other.gid, shared / "planted.xls", victim);
+        const std::string refused = failureOfSaving(shared / "planted.xls");
+        EXPECT_NE(refused.find("is a link that another user"), std::string::npos) << refused;
+        EXPECT_EQ(std::filesystem::file_size(victim), before) << "the victim's file was written";
+
+        std::filesystem::create_symlink(victim, shared / "own.xls");
+        EXPECT_EQ(failureOfSaving(shared / "own.xls"), "");
+        EXPECT_TRUE(std::filesystem::is_symlink(shared / "own.xls"));
+        EXPECT_EQ(excelserver::readWorkbookFile(victim)->sheet(0)->value({1, 1}), CellValue::text(u"saved"));
+    } else {
+        std::cout << "[ SKIPPED  ] the planted link: " << other.whyNot << "\n";
+    }
+
+    const std::filesystem::path disk = folder_ / "disk";
+    filehazards::SmallDisk small(disk, 16 * 1024);
+    if (!small.mounted())
+        GTEST_SKIP() << small.whyNot;
+    for (int row = 1; row <= 2000; ++row)
+        workbook.sheet(0)->setValue(
+            {row, 2}, CellValue::text(u"a text to fill the disk with " + com::utf16(std::to_string(row))));
+    const std::string full = failureOfSaving(disk / "full.xls");
+    EXPECT_EQ(full, "Cannot save '" + (disk / "full.xls").string() + "': No space left on device");
+    EXPECT_TRUE(std::filesystem::is_empty(disk)) << "a partial file was left";
 }
 
 TEST(ServerClasses, TheApplicationClassHandsOutItsOneApplicationObjectOnce) {
