@@ -20,8 +20,11 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -386,6 +389,86 @@ TEST(ExcelProgramStartedByAPerson, ShowsANewWorkbookAndIsThePersons) {
     }
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+}
+
+QMessageBox* openQuestion() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+// A client's Quit to an Excel holding a person's unsaved changes is
+// answered at once; then the person is asked, as closing the window asks,
+// and the answer decides what the file keeps and whether Excel ends.
+TEST(ExcelProgramStartedByAPerson, QuitAsksAboutThePersonsUnsavedChangesOnceItHasAnswered) {
+    struct Case {
+        const char* label;
+        QMessageBox::StandardButton answer;
+        bool ends;
+        double kept;
+    };
+    const Case cases[] = {
+        {"saved", QMessageBox::Save, true, 999},
+        {"discarded", QMessageBox::Discard, true, 1},
+        {"cancelled", QMessageBox::Cancel, false, 1},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.label);
+        char pattern[] = "/tmp/quenlow-excel-quit-XXXXXX";
+        const std::filesystem::path folder = ::mkdtemp(pattern);
+        std::filesystem::create_directory(folder / "runtime");
+        std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
+        ::setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
+        const std::filesystem::path file = folder / "book.xls";
+        {
+            excelserver::Workbook made(u"book.xls", u"book.xls");
+            made.addSheet(u"Sheet1").setValue({2, 2}, CellValue::number(1));
+            excelprogram::saveWorkbook(made, file);
+        }
+        {
+            char name[] = "quenlow-excel";
+            std::string path = file.string();
+            char* argv[] = {name, path.data(), nullptr};
+            excelprogram::ExcelProgram program(2, argv);
+            QSignalSpy ended(&program, &excelprogram::ExcelProgram::ended);
+            program.session().activeSheet()->setValue({2, 2}, CellValue::number(999));
+
+            // The box runs an event loop of its own: the person answers it
+            // from there.
+            QString asked;
+            QTimer person;
+            QObject::connect(&person, &QTimer::timeout, [&] {
+                if (QMessageBox* question = openQuestion(); question && asked.isEmpty()) {
+                    asked = question->text();
+                    question->button(row.answer)->click();
+                }
+            });
+            person.start(10);
+
+            com::ComPtr<com::IDispatch> excel(&program.application());
+            com::DispParams none;
+            com::Variant result;
+            EXPECT_EQ(excel->Invoke(com::memberId(typelib::excel::application, "Quit"), com::IID_NULL, 0,
+                                    com::DISPATCH_METHOD, none, &result, nullptr, nullptr),
+                      com::S_OK);
+            EXPECT_TRUE(asked.isEmpty()) << "asked before answering the client";
+            EXPECT_EQ(ended.count(), 0);
+
+            ASSERT_TRUE(testsupport::waitFor([&] { return !asked.isEmpty(); }, 5000))
+                << "Quit ended Excel without asking";
+            EXPECT_TRUE(asked.contains("book.xls")) << asked.toStdString();
+            EXPECT_EQ(testsupport::waitFor([&] { return ended.count() > 0; }, row.ends ? 5000 : 300),
+                      row.ends);
+            if (!row.ends) {
+                EXPECT_EQ(program.session().workbooks().size(), 1u);
+                EXPECT_EQ(program.windows().workbookWindows().size(), 1u) << "Excel went on, shown";
+            }
+        }
+        EXPECT_EQ(excelserver::readWorkbookFile(file)->sheet(0)->value({2, 2}), CellValue::number(row.kept));
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
 }
 
 } // namespace

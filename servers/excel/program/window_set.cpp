@@ -61,6 +61,16 @@ void WindowSet::workbookClosed(excelserver::Workbook& workbook) {
     fileClosing(workbook, windowOf(workbook));
 }
 
+void WindowSet::quitAsksFirst() {
+    if (closed() || askingBeforeQuit_)
+        return;
+    session_->setVisible(true);
+    QTimer::singleShot(0, this, [this] {
+        if (shouldShowWindows())
+            personQuits(nullptr);
+    });
+}
+
 void WindowSet::closeWindow(QWidget& window, std::shared_ptr<excelserver::Workbook> workbook) {
     if (isServingCall() || closed())
         return;
@@ -86,16 +96,26 @@ void WindowSet::personCloses(const std::shared_ptr<excelserver::Workbook>& workb
 }
 
 void WindowSet::personQuits(QWidget* parent) {
+    if (askingBeforeQuit_)
+        return;
+    askingBeforeQuit_ = true;
+    const bool settled = settleEveryWorkbook(parent);
+    askingBeforeQuit_ = false;
+    if (settled)
+        emit personQuit();
+}
+
+bool WindowSet::settleEveryWorkbook(QWidget* parent) {
     QPointer<QWidget> asking(parent);
     const std::vector<std::shared_ptr<excelserver::Workbook>> open = session_->workbooks();
     for (const auto& workbook : open) {
         WorkbookWindow* window = windowOf(*workbook);
         if (!settleUnsavedChanges(workbook, window ? window : asking.data()))
-            return;
+            return false;
         if (!shouldShowWindows())
-            return;
+            return false;
     }
-    emit personQuit();
+    return true;
 }
 
 bool WindowSet::settleUnsavedChanges(const std::shared_ptr<excelserver::Workbook>& workbook,
