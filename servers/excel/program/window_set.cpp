@@ -131,7 +131,7 @@ bool WindowSet::settleUnsavedChanges(const std::shared_ptr<excelserver::Workbook
 }
 
 void WindowSet::workbookActivated(excelserver::Workbook& workbook) {
-    if (isServingCall() || !isOpen(workbook))
+    if (isServingCall() || !isOpen(workbook) || !activatedByPerson(windowOf(workbook)))
         return;
     activatedInWindow(workbook);
     session_->activate(workbook);

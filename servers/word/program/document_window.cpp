@@ -33,6 +33,10 @@ DocumentWindow::DocumentWindow(com::ComPtr<wordserver::Document> document, Windo
     connect(editor_, &QTextEdit::selectionChanged, this, &DocumentWindow::editorCursorMoved);
     connect(editor_, &PageEditor::pasteRequested, this, [this] { actions_.pasteInto(*document_); });
     connect(&model_->engine(), &QTextDocument::modificationChanged, this, &QWidget::setWindowModified);
+    connect(&model_->engine(), &QTextDocument::contentsChanged, this, [this] {
+        if (!following_ && model_)
+            actions_.documentEditedByPerson(*document_);
+    });
     connect(model_, &wordserver::DocumentModel::pageSettingsChanged, this, &DocumentWindow::showPageWidth);
 
     showPageWidth();

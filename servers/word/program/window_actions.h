@@ -25,6 +25,8 @@ public:
     // The person pasted into the document: Word pastes the clipboard over
     // its selection.
     virtual void pasteInto(wordserver::Document& document) = 0;
+    // The person changed the document's text in its window.
+    virtual void documentEditedByPerson(wordserver::Document& document) = 0;
     virtual void openFile(QWidget& parent) = 0;
     virtual void save(wordserver::Document& document, QWidget& parent) = 0;
     virtual void quit() = 0;

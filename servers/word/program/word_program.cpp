@@ -61,7 +61,8 @@ void WordProgram::lastClientGone() {
 void WordProgram::openFiles(const QStringList& fileNames) {
     for (const QString& fileName : fileNames) {
         try {
-            application_->openFile(QFileInfo(fileName).absoluteFilePath(), wordserver::OpenOptions{});
+            application_->openFile(QFileInfo(fileName).absoluteFilePath(), wordserver::OpenOptions{})
+                ->becomePersons();
         } catch (const std::exception& error) {
             QMessageBox::warning(nullptr, programName(), QString::fromUtf8(error.what()));
         }
@@ -74,6 +75,11 @@ void WordProgram::documentClosing(wordserver::Document& document) {
 
 void WordProgram::quitRequested() {
     end();
+}
+
+bool WordProgram::askBeforeQuitting() {
+    windows_.askBeforeQuitting();
+    return true;
 }
 
 void WordProgram::closeWindows() {
