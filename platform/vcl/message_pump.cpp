@@ -14,10 +14,10 @@ namespace vcl {
 namespace {
 using Clock = std::chrono::steady_clock;
 
-// The time left until the server-busy box is due, never below zero.
+// The time left until the server-busy box is due, never below zero; rounded
+// up, so that the box never comes before its time.
 std::chrono::milliseconds untilBusy(const com::WaitingCall& call, std::chrono::milliseconds delay) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(call.since + delay - Clock::now());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(call.since + delay - Clock::now());
     return std::max(left, std::chrono::milliseconds(0));
 }
 
@@ -45,6 +45,8 @@ com::HRESULT pumpUntilReadable(com::WaitingCall& call, std::chrono::milliseconds
         });
         QTimer busyTimer;
         busyTimer.setSingleShot(true);
+        // A coarse timer may fire a few percent early.
+        busyTimer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&busyTimer, &QTimer::timeout, &loop, [&] {
             busy = true;
             loop.quit();

@@ -110,7 +110,8 @@ void ApplicationObject::putVisible(com::Arguments& arguments) {
 
 com::Variant ApplicationObject::quit(com::Arguments&) {
     session_->quit();
-    events_->clear();
+    if (session_->quitRequested())
+        events_->clear();
     return {};
 }
 

@@ -136,7 +136,15 @@ bool Session::hasUnsavedChanges() const {
     return std::any_of(workbooks_.begin(), workbooks_.end(), [](const auto& open) { return !open->saved(); });
 }
 
+bool Session::holdsPersonsUnsavedChanges() const {
+    return (visible_ || startedByPerson_) && hasUnsavedChanges();
+}
+
 void Session::quit() {
+    if (holdsPersonsUnsavedChanges()) {
+        notify([](SessionObserver& observer) { observer.quitAsksFirst(); });
+        return;
+    }
     quitRequested_ = true;
     notify([](SessionObserver& observer) { observer.quitRequested(); });
 }

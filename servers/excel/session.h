@@ -23,6 +23,9 @@ public:
     virtual void formatChanged(Worksheet&) {}
     virtual void visibilityChanged(bool) {}
     virtual void quitRequested() {}
+    // Quit was called while a person's unsaved changes are open: the
+    // person is to be asked about them, after the call is answered.
+    virtual void quitAsksFirst() {}
 };
 
 // One Excel: its open workbooks in the order they were opened, the active
@@ -69,8 +72,15 @@ public:
     void setUserControl(bool value) { userControl_ = value; }
     // Whether some open workbook holds changes.
     bool hasUnsavedChanges() const;
+    // A person started this Excel (it was not made for a client).
+    void setStartedByPerson() { startedByPerson_ = true; }
+    // Whether unsaved changes are open that a person made or can see: in
+    // an Excel that is visible or that a person started.
+    bool holdsPersonsUnsavedChanges() const;
 
-    // Asks the program to end; it does so after answering the call.
+    // Asks the program to end; it does so after answering the call. An
+    // Excel holding a person's unsaved changes asks the person first, as
+    // closing its window does (quitAsksFirst), and does not end yet.
     void quit();
     bool quitRequested() const { return quitRequested_; }
 
@@ -94,6 +104,7 @@ private:
     int booksMade_ = 0;
     bool visible_ = false;
     bool userControl_ = false;
+    bool startedByPerson_ = false;
     bool quitRequested_ = false;
     std::vector<SessionObserver*> observers_;
 };

@@ -5,6 +5,8 @@
 #include "servers/excel/compound_file.h"
 #include "servers/excel/excel_error.h"
 #include "servers/excel/number_format.h"
+#include "servers/shared/file_error.h"
+#include "servers/shared/regular_file.h"
 
 #include <algorithm>
 #include <array>
@@ -19,6 +21,9 @@
 namespace excelserver {
 
 namespace {
+
+// More than any workbook of 65,536 rows and 256 columns of numbers needs.
+constexpr std::size_t largestFile = std::size_t(256) * 1024 * 1024;
 
 using biff::Bytes;
 using biff::DamagedError;
@@ -520,27 +525,14 @@ std::shared_ptr<Workbook> readWorkbook(std::span<const std::uint8_t> file, const
 
 std::shared_ptr<Workbook> readWorkbookFile(const std::filesystem::path& file) {
     std::u16string fullName = com::utf16(file.string());
-    auto failure = [&](const std::string& reason) {
-        return ExcelError("Cannot open " + displayName(fullName) + ": " + reason);
-    };
-    std::FILE* handle = std::fopen(file.c_str(), "rb");
-    if (!handle)
-        throw failure(std::strerror(errno));
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(handle, &std::fclose);
-    struct stat status {};
-    if (fstat(fileno(handle), &status) != 0)
-        throw failure(std::strerror(errno));
-    if (S_ISDIR(status.st_mode))
-        throw failure("it is a folder, not a file");
-    std::vector<std::uint8_t> bytes;
+    std::string content;
     try {
-        bytes.resize(static_cast<std::size_t>(status.st_size));
-    } catch (const std::bad_alloc&) {
-        throw failure("there is not enough memory to read it");
+        content = servershared::readRegularFile(file, largestFile);
+    } catch (const servershared::FileError& error) {
+        throw ExcelError("Cannot open " + displayName(fullName) + ": " + error.what());
     }
-    if (!bytes.empty() && std::fread(bytes.data(), 1, bytes.size(), handle) != bytes.size())
-        throw failure(std::ferror(handle) ? std::strerror(errno) : "it changed while it was read");
-    return readWorkbook(bytes, com::utf16(file.filename().string()), fullName);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(content.data());
+    return readWorkbook({bytes, content.size()}, com::utf16(file.filename().string()), fullName);
 }
 
 } // namespace excelserver

@@ -44,6 +44,7 @@ protected:
         for (FileWindow* window : windows_)
             delete window;
         windows_.clear();
+        awaitedActivations_.clear();
         delete emptyWindow_;
         emptyWindow_ = nullptr;
     }
@@ -69,6 +70,8 @@ protected:
 
     void removeWindow(FileWindow* window) {
         windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+        awaitedActivations_.erase(std::remove(awaitedActivations_.begin(), awaitedActivations_.end(), window),
+                                  awaitedActivations_.end());
         window->detach();
         window->hide();
         // It may be the window whose event is being handled.
@@ -94,8 +97,26 @@ protected:
         shownActive_ = active;
         if (window) {
             window->raise();
+            if (!window->isActiveWindow())
+                awaitedActivations_.push_back(window);
             window->activateWindow();
         }
+    }
+
+    // Whether the activation of `window` that has just arrived is the
+    // person's doing, and not the late answer to one of the program's own
+    // requests to bring a window to the front (which the desktop answers
+    // in the order they were made, and after later calls may have made
+    // another file active).
+    bool activatedByPerson(const FileWindow* window) {
+        auto answered = std::find(awaitedActivations_.begin(), awaitedActivations_.end(), window);
+        if (answered == awaitedActivations_.end()) {
+            // What the person does makes every request still unanswered moot.
+            awaitedActivations_.clear();
+            return true;
+        }
+        awaitedActivations_.erase(awaitedActivations_.begin(), answered + 1);
+        return false;
     }
 
     // The person made the file active in its window: it is in front already.
@@ -141,6 +162,9 @@ private:
     }
 
     std::vector<FileWindow*> windows_;
+    // The windows the program asked to bring to the front, oldest first,
+    // whose activation has not arrived yet.
+    std::vector<const FileWindow*> awaitedActivations_;
     EmptyWindow* emptyWindow_ = nullptr;
     const File* shownActive_ = nullptr;
     int servingDepth_ = 0;

@@ -121,9 +121,20 @@ com::Variant Application::quit(com::Arguments& arguments) {
         saveChanges != wdPromptToSaveChanges)
         arguments.fail(com::E_INVALIDARG, "was given SaveChanges " + std::to_string(saveChanges) +
                                               "; it takes 0 (do not save), -1 (save) or -2 (prompt)");
-    // Nothing here may open a dialog: a prompt leaves the documents unsaved.
+    // A client's documents are left unsaved without a question; a person's
+    // unsaved work in a visible Word is the person's to settle.
+    if (saveChanges == wdPromptToSaveChanges && holdsPersonsUnsavedDocument() && observer_ &&
+        observer_->askBeforeQuitting())
+        return {};
     quitApplication(saveChanges == wdSaveChanges);
     return {};
+}
+
+bool Application::holdsPersonsUnsavedDocument() const {
+    return visible_ &&
+           std::any_of(documents_.begin(), documents_.end(), [](const com::ComPtr<Document>& open) {
+               return open->isPersons() && open->isVisible() && !open->model().isSaved();
+           });
 }
 
 com::Variant Application::name(com::Arguments&) {

@@ -50,6 +50,9 @@ public:
     bool isVisible() const { return visible_; }
     void setVisible(bool visible);
     bool hasQuit() const { return quit_; }
+    // Whether Word is visible with a document open that is the person's
+    // and holds unsaved changes.
+    bool holdsPersonsUnsavedDocument() const;
 
     // For the other objects of the model.
     const std::vector<com::ComPtr<Document>>& openDocuments() const { return documents_; }

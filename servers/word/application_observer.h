@@ -16,6 +16,11 @@ public:
     virtual void documentClosing(Document& document) { (void)document; }
     virtual void activeDocumentChanged(Document* document) { (void)document; }
     virtual void quitRequested() {}
+    // Quit was called while a person's unsaved document is open: the
+    // program asks the person about the unsaved documents once the call is
+    // answered, as closing the last window does, and quits unless the
+    // person cancels. False when there is no one to ask.
+    virtual bool askBeforeQuitting() { return false; }
 };
 
 } // namespace wordserver

@@ -1,6 +1,7 @@
 #include "servers/word/document.h"
 
 #include "platform/typelib/word_library.h"
+#include "servers/shared/file_status.h"
 #include "servers/word/application.h"
 #include "servers/word/bookmarks.h"
 #include "servers/word/com_values.h"
@@ -150,12 +151,13 @@ com::Variant Document::saveAs(com::Arguments& arguments) {
     if (fileName.isEmpty())
         arguments.fail(com::E_INVALIDARG, "was given an empty FileName");
     FileFormat format = arguments.isOmitted(1) ? format_ : saveFormat(arguments.integer(1));
-    saveTo(QFileInfo(fileName).absoluteFilePath(), format);
+    servershared::withFileStatus(typelib::word::document, arguments,
+                                 [&] { saveTo(QFileInfo(fileName).absoluteFilePath(), format); });
     return {};
 }
 
-com::Variant Document::saveMember(com::Arguments&) {
-    save();
+com::Variant Document::saveMember(com::Arguments& arguments) {
+    servershared::withFileStatus(typelib::word::document, arguments, [&] { save(); });
     return {};
 }
 
@@ -168,7 +170,7 @@ com::Variant Document::close(com::Arguments& arguments) {
                                               "; it takes 0 (do not save), -1 (save) or -2 (prompt)");
     // No member opens a dialog: a prompt leaves the document unsaved.
     if (saveChanges == wdSaveChanges && !model().isSaved())
-        save();
+        servershared::withFileStatus(typelib::word::document, arguments, [&] { save(); });
     model();
     if (application_)
         application_->closeDocument(*this);

@@ -44,6 +44,10 @@ public:
     DocumentModel& model() const;
     bool isOpen() const { return model_ != nullptr; }
     bool isVisible() const { return visible_; }
+    // Whether a person opened the document or worked on it in its window,
+    // rather than only clients.
+    bool isPersons() const { return persons_; }
+    void becomePersons() { persons_ = true; }
     Application* application() const { return application_; }
 
     // Writes the document to its own file, in the format it was read in.
@@ -60,6 +64,7 @@ private:
     std::unique_ptr<DocumentModel> model_;
     com::ComPtr<com::EventSource> events_;
     bool visible_;
+    bool persons_ = false;
     FileFormat format_;
     QString closedName_;
 };

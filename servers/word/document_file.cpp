@@ -1,6 +1,9 @@
 #include "servers/word/document_file.h"
 
 #include "platform/typelib/word_library.h"
+#include "servers/shared/file_error.h"
+#include "servers/shared/file_replacement.h"
+#include "servers/shared/regular_file.h"
 #include "servers/word/code_pages.h"
 #include "servers/word/document_model.h"
 #include "servers/word/office_containers.h"
@@ -9,16 +12,15 @@
 #include "servers/word/text_marks.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
+#include <cerrno>
 #include <stdexcept>
 
 namespace wordserver {
 
 namespace {
 
-constexpr qint64 largestFile = qint64(256) * 1024 * 1024;
+constexpr std::size_t largestFile = std::size_t(256) * 1024 * 1024;
 
 std::string quoted(const QString& path) {
     return "\"" + path.toStdString() + "\"";
@@ -103,21 +105,17 @@ DocumentFile readDocumentData(const QByteArray& data, const QString& label, int 
 }
 
 DocumentFile readDocumentFile(const QString& path, int openFormat) {
-    QFileInfo info(path);
-    if (!info.exists())
-        throw std::runtime_error(quoted(path) + " cannot be opened: there is no such file");
-    if (info.isDir())
-        throw std::runtime_error(quoted(path) + " cannot be opened: it is a folder, not a document");
-    if (info.size() > largestFile)
-        throw std::runtime_error(quoted(path) + " cannot be opened: at " + std::to_string(info.size()) +
-                                 " bytes it is larger than the 256 MiB this program reads");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(quoted(path) + " cannot be read: " + file.errorString().toStdString());
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw std::runtime_error(quoted(path) + " cannot be read: " + file.errorString().toStdString());
-    return readDocumentData(data, path, openFormat);
+    std::string content;
+    try {
+        content = servershared::readRegularFile(QFile::encodeName(path).toStdString(), largestFile);
+    } catch (const servershared::FileError& error) {
+        if (error.systemError() == ENOENT)
+            throw servershared::FileError(error.status(),
+                                          quoted(path) + " cannot be opened: there is no such file", ENOENT);
+        throw error.prefixed(quoted(path) +
+                             (error.systemError() ? " cannot be read: " : " cannot be opened: "));
+    }
+    return readDocumentData(QByteArray::fromStdString(content), path, openFormat);
 }
 
 QByteArray plainText(const DocumentModel& model) {
@@ -135,11 +133,12 @@ QByteArray plainText(const DocumentModel& model) {
 
 void writeDocumentFile(const DocumentModel& model, const QString& path, FileFormat format) {
     const QByteArray data = format == FileFormat::Rtf ? writeRtf(model) : plainText(model);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(quoted(path) + " cannot be written: " + file.errorString().toStdString());
-    if (file.write(data) != data.size() || !file.commit())
-        throw std::runtime_error(quoted(path) + " cannot be written: " + file.errorString().toStdString());
+    try {
+        servershared::replaceFile(QFile::encodeName(path).toStdString(),
+                                  std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+    } catch (const servershared::FileError& error) {
+        throw error.prefixed(quoted(path) + " cannot be written: ");
+    }
 }
 
 FileFormat saveFormat(int fileFormat) {

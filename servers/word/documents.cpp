@@ -1,6 +1,7 @@
 #include "servers/word/documents.h"
 
 #include "platform/typelib/word_library.h"
+#include "servers/shared/file_status.h"
 #include "servers/word/application.h"
 #include "servers/word/collection_index.h"
 #include "servers/word/com_values.h"
@@ -88,7 +89,9 @@ com::Variant Documents::open(com::Arguments& arguments) {
                        "was given Format " + std::to_string(options.format) +
                            "; it reads 0 (automatic), 1 (document), 3 (RTF), 4 and 5 (text)");
     options.visible = arguments.boolean(Visible, true);
-    return objectValue(application_->openFile(fileName, options));
+    return servershared::withFileStatus(typelib::word::documents, arguments, [&] {
+        return objectValue(application_->openFile(fileName, options));
+    });
 }
 
 com::Variant Documents::add(com::Arguments& arguments) {

@@ -17,6 +17,7 @@
 #include <QTextFrame>
 #include <QTextTable>
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 namespace wordserver {
@@ -166,15 +167,16 @@ com::Variant Selection::moveLeft(com::Arguments& arguments) {
 
 int Selection::move(com::Arguments& arguments, int direction) {
     const int unit = arguments.integer(0, wdCharacter);
-    int count = arguments.integer(1, 1);
+    const std::int64_t given = arguments.integer(1, 1);
     const int extend = arguments.integer(2, wdMove);
     if (extend != wdMove && extend != wdExtend)
         arguments.fail(com::E_INVALIDARG,
                        "was given Extend " + std::to_string(extend) + "; it takes 0 (move) or 1 (extend)");
-    if (count < 0) {
-        count = -count;
+    if (given < 0)
         direction = -direction;
-    }
+    // No move goes further than the document is long, so a count beyond it
+    // (to the largest integer either way) moves as far as the document goes.
+    const int count = static_cast<int>(std::min<std::int64_t>(given < 0 ? -given : given, model().end() + 1));
     if (unit == wdCharacter)
         return moveByCharacters(count, direction, extend == wdExtend);
     if (unit == wdCell)

@@ -133,6 +133,15 @@ protected:
         return com::Variant(object.query<com::IDispatch>());
     }
 
+    // A visible Excel asks about unsaved workbooks before it quits; the
+    // test's workbooks need no keeping.
+    static void quitExcelWithoutAQuestion(const com::Variant& excel) {
+        const com::Variant workbooks = get(excel, "Workbooks");
+        for (std::int32_t index = 1; index <= get(workbooks, "Count").i4(); ++index)
+            automation::put(getIndexed(workbooks, "Item", {index}), "Saved", true);
+        call(excel, "Quit");
+    }
+
     // Every server of `clsid` this test started is told to quit, and ended by
     // its process id if it will not.
     void endServers(const com::Guid& clsid) {
@@ -146,7 +155,7 @@ protected:
                     call(server, "Quit",
                          {named("SaveChanges", typelib::word::constants::wdDoNotSaveChanges)});
                 else
-                    call(server, "Quit");
+                    quitExcelWithoutAQuestion(server);
             } catch (const std::exception&) {
             }
         }
@@ -215,7 +224,7 @@ TEST_F(WholeProgramTest, ExcelButtonsThenEveryWordButtonThenClosingTheWindow) {
         SCOPED_TRACE("first Excel");
         const com::Variant first = running(excelClass);
         checkExcelMadeByToExcel(first);
-        call(first, "Quit");
+        quitExcelWithoutAQuestion(first);
         EXPECT_TRUE(waitRunningEvents([&] { return processEnded(*excels.begin()); }));
     }
     {

@@ -1,16 +1,12 @@
 """Threads: an object belongs to the thread that received it; calls and
 pump() let go of the GIL while they wait."""
 
-import os
-import subprocess
-import sys
 import threading
 import time
 
 import pytest
 
 import quenlow
-from conftest import BIN, BUILD
 
 
 def in_thread(work):
@@ -81,29 +77,23 @@ def test_pump_lets_other_threads_run_while_it_waits():
     assert ran and ran[0] < ended - 0.5
 
 
-# Word reads the document from a pipe that a thread of the script fills: the
-# thread can run only while the call waits without the GIL. Run in a process
-# of its own, so that a call that kept the GIL ends in a timeout, not a hang.
-STREAMED_OPEN = """
-import os, pathlib, sys, threading
-import quenlow
-pipe_path = os.path.join(sys.argv[1], "streamed.doc")
-os.mkfifo(pipe_path)
-content = pathlib.Path(sys.argv[2]).read_bytes()
-def feed():
-    with open(pipe_path, "wb") as pipe:
-        pipe.write(content)
-threading.Thread(target=feed, daemon=True).start()
-word = quenlow.DispatchEx("Word.Application")
-print(word.Documents.Open(pipe_path).Range(0, 3).Text)
-word.Quit(SaveChanges=0)
-"""
+# The test server sleeps before it answers: a thread of the script can run
+# meanwhile only while the call waits without the GIL.
+def test_a_call_lets_other_threads_run_while_it_waits(server):
+    ticks = []
+    stop = threading.Event()
 
+    def tick():
+        while not stop.is_set():
+            ticks.append(time.monotonic())
+            time.sleep(0.01)
 
-def test_a_call_lets_other_threads_run_while_it_waits(tmp_path):
-    output = tmp_path / "output"
-    with open(output, "w") as sink:
-        finished = subprocess.run([sys.executable, "-c", STREAMED_OPEN, str(tmp_path), str(BIN / "3.doc")],
-                                  env=dict(os.environ, PYTHONPATH=str(BUILD / "python")), stdout=sink,
-                                  stderr=subprocess.STDOUT, timeout=60)
-    assert (finished.returncode, output.read_text()) == (0, "The\n")
+    worker = threading.Thread(target=tick)
+    started = time.monotonic()
+    worker.start()
+    quenlow.call(server, "Sleep", 600)
+    ended = time.monotonic()
+    stop.set()
+    worker.join()
+    assert ended - started >= 0.6
+    assert sum(started + 0.15 < moment < ended - 0.15 for moment in ticks) >= 5

@@ -30,6 +30,7 @@ ExcelProgram::ExcelProgram(int argc, char** argv, WindowSet::Asker ask)
 
     if (!server().startedByActivation()) {
         // A person started it: it is theirs, with a workbook to work in.
+        session().setStartedByPerson();
         const QStringList files = servershared::fileArguments(argc, argv);
         if (files.isEmpty())
             session().addWorkbook(session().sheetsInNewWorkbook());

@@ -22,7 +22,8 @@ namespace excelprogram {
 // by itself once it is invisible, not under a person's control and its
 // last client has gone. Started by a person it shows its windows at once
 // and stays until a person closes its last window. Quit ends it after the
-// call is answered, without asking anything.
+// call is answered; an Excel holding unsaved changes that a person made or
+// can see first asks the person about them, as closing its window does.
 class ExcelProgram final : public servershared::ServerProgram, public excelserver::SessionObserver {
     Q_OBJECT
 

@@ -5,13 +5,12 @@
 #include "servers/excel/excel_error.h"
 #include "servers/excel/program/lossy_save.h"
 #include "servers/excel/workbook.h"
+#include "servers/shared/file_error.h"
+#include "servers/shared/file_replacement.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
-#include <cstdio>
 #include <exception>
-#include <fstream>
-#include <unistd.h>
 
 namespace excelprogram {
 
@@ -28,23 +27,11 @@ UnsavedChoice askAboutUnsavedChanges(QWidget* parent, const QString& workbookNam
 void saveWorkbook(excelserver::Workbook& workbook, const std::filesystem::path& file) {
     const std::vector<std::uint8_t> bytes =
         excelserver::makeCompoundFile(excelserver::writeWorkbookStream(workbook));
-    std::filesystem::path partial = file;
-    partial += ".saving-" + std::to_string(::getpid());
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(partial, ignored);
-            throw excelserver::ExcelError("Cannot save '" + file.string() + "': the file cannot be written");
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(partial, file, error);
-    if (error) {
-        std::filesystem::remove(partial, error);
-        throw excelserver::ExcelError("Cannot save '" + file.string() + "': " + error.message());
+    try {
+        servershared::replaceFile(
+            file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (const servershared::FileError& error) {
+        throw excelserver::ExcelError("Cannot save '" + file.string() + "': " + error.what());
     }
     const std::u16string saved = com::utf16(std::filesystem::absolute(file).lexically_normal().string());
     if (saved != workbook.fullName())

@@ -62,6 +62,16 @@ void WindowSet::workbookClosed(excelserver::Workbook& workbook) {
     fileClosing(workbook, windowOf(workbook));
 }
 
+void WindowSet::quitAsksFirst() {
+    if (closed() || askingBeforeQuit_)
+        return;
+    session_->setVisible(true);
+    QTimer::singleShot(0, this, [this] {
+        if (shouldShowWindows())
+            personQuits(nullptr);
+    });
+}
+
 void WindowSet::closeWindow(QWidget& window, std::shared_ptr<excelserver::Workbook> workbook) {
     if (isServingCall() || closed())
         return;
@@ -87,16 +97,26 @@ void WindowSet::personCloses(const std::shared_ptr<excelserver::Workbook>& workb
 }
 
 void WindowSet::personQuits(QWidget* parent) {
+    if (askingBeforeQuit_)
+        return;
+    askingBeforeQuit_ = true;
+    const bool settled = settleEveryWorkbook(parent);
+    askingBeforeQuit_ = false;
+    if (settled)
+        emit personQuit();
+}
+
+bool WindowSet::settleEveryWorkbook(QWidget* parent) {
     QPointer<QWidget> asking(parent);
     const std::vector<std::shared_ptr<excelserver::Workbook>> open = session_->workbooks();
     for (const auto& workbook : open) {
         WorkbookWindow* window = windowOf(*workbook);
         if (!settleUnsavedChanges(workbook, window ? window : asking.data()))
-            return;
+            return false;
         if (!shouldShowWindows())
-            return;
+            return false;
     }
-    emit personQuit();
+    return true;
 }
 
 bool WindowSet::settleUnsavedChanges(const std::shared_ptr<excelserver::Workbook>& workbook,
@@ -112,7 +132,7 @@ bool WindowSet::settleUnsavedChanges(const std::shared_ptr<excelserver::Workbook
 }
 
 void WindowSet::workbookActivated(excelserver::Workbook& workbook) {
-    if (isServingCall() || !isOpen(workbook))
+    if (isServingCall() || !isOpen(workbook) || !activatedByPerson(windowOf(workbook)))
         return;
     activatedInWindow(workbook);
     session_->activate(workbook);

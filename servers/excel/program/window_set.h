@@ -41,6 +41,9 @@ public:
 
     void cellsChanged(excelserver::Worksheet& sheet, const excelserver::CellArea& area) override;
     void workbookClosed(excelserver::Workbook& workbook) override;
+    // Shows Excel, and once the call is answered asks about each workbook's
+    // unsaved changes as closing the last window does.
+    void quitAsksFirst() override;
 
     void closeWindow(QWidget& window, std::shared_ptr<excelserver::Workbook> workbook) override;
     void workbookActivated(excelserver::Workbook& workbook) override;
@@ -60,6 +63,8 @@ private:
     // Asks about each open workbook's unsaved changes, then ends Excel;
     // stops at the first the person cancels.
     void personQuits(QWidget* parent);
+    // False when the person cancelled or Excel went meanwhile.
+    bool settleEveryWorkbook(QWidget* parent);
     // False when the person cancelled.
     bool settleUnsavedChanges(const std::shared_ptr<excelserver::Workbook>& workbook, QWidget* parent);
     bool isOpen(const excelserver::Workbook& workbook) const;
@@ -67,6 +72,7 @@ private:
 
     std::shared_ptr<excelserver::Session> session_;
     Asker ask_;
+    bool askingBeforeQuit_ = false;
 };
 
 } // namespace excelprogram

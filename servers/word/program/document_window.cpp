@@ -39,6 +39,10 @@ DocumentWindow::DocumentWindow(com::ComPtr<wordserver::Document> document, Windo
     connect(editor_, &PageEditor::selectionChanged, this, &DocumentWindow::editorCursorMoved);
     connect(editor_, &PageEditor::pasteRequested, this, [this] { actions_.pasteInto(*document_); });
     connect(&model_->engine(), &QTextDocument::modificationChanged, this, &QWidget::setWindowModified);
+    connect(&model_->engine(), &QTextDocument::contentsChanged, this, [this] {
+        if (!following_ && model_)
+            actions_.documentEditedByPerson(*document_);
+    });
     connect(model_, &wordserver::DocumentModel::pageSettingsChanged, this, &DocumentWindow::showPage);
     connect(editor_, &PageEditor::layoutChanged, this, &DocumentWindow::showStatusSoon);
     connect(editor_, &PageEditor::cursorPositionChanged, this, &DocumentWindow::showStatusSoon);

@@ -26,6 +26,8 @@ public:
     // its selection.
     virtual void pasteInto(wordserver::Document& document) = 0;
     virtual void newDocument() = 0;
+    // The person changed the document's text in its window.
+    virtual void documentEditedByPerson(wordserver::Document& document) = 0;
     virtual void openFile(QWidget& parent) = 0;
     virtual void save(wordserver::Document& document, QWidget& parent) = 0;
     virtual void saveAs(wordserver::Document& document, QWidget& parent) = 0;

@@ -92,6 +92,16 @@ void WindowSet::personCloses(wordserver::Document* document, QWidget* parent) {
 }
 
 void WindowSet::personQuits(QWidget* parent) {
+    if (askingBeforeQuit_)
+        return;
+    askingBeforeQuit_ = true;
+    const bool settled = settleEveryDocument(parent);
+    askingBeforeQuit_ = false;
+    if (settled)
+        application_.quitApplication(false);
+}
+
+bool WindowSet::settleEveryDocument(QWidget* parent) {
     std::vector<com::ComPtr<wordserver::Document>> open = application_.openDocuments();
     QPointer<QWidget> asking(parent);
     for (const auto& document : open) {
@@ -99,11 +109,25 @@ void WindowSet::personQuits(QWidget* parent) {
             continue;
         QWidget* window = windowOf(*document);
         if (!settleUnsavedChanges(*document, window ? window : asking.data()))
-            return;
+            return false;
         if (!shouldShowWindows())
-            return;
+            return false;
     }
-    application_.quitApplication(false);
+    return true;
+}
+
+void WindowSet::askBeforeQuitting() {
+    if (closed() || askingBeforeQuit_)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (shouldShowWindows())
+            personQuits(nullptr);
+    });
+}
+
+void WindowSet::documentEditedByPerson(wordserver::Document& document) {
+    if (!isServingCall() && document.isOpen())
+        document.becomePersons();
 }
 
 bool WindowSet::settleUnsavedChanges(wordserver::Document& document, QWidget* parent) {
@@ -118,7 +142,7 @@ bool WindowSet::settleUnsavedChanges(wordserver::Document& document, QWidget* pa
 }
 
 void WindowSet::documentActivated(wordserver::Document& document) {
-    if (isServingCall() || !document.isOpen())
+    if (isServingCall() || !document.isOpen() || !activatedByPerson(windowOf(document)))
         return;
     activatedInWindow(document);
     application_.activate(document);
@@ -144,7 +168,7 @@ void WindowSet::openFile(QWidget& parent) {
     if (fileName.isEmpty() || !shouldShowWindows())
         return;
     try {
-        application_.openFile(fileName, wordserver::OpenOptions{});
+        application_.openFile(fileName, wordserver::OpenOptions{})->becomePersons();
     } catch (const std::exception& error) {
         QMessageBox::critical(asking.data(), programName(), QString::fromUtf8(error.what()));
     }

@@ -53,18 +53,26 @@ public:
     void quit() override;
     void newDocument() override;
     void saveAs(wordserver::Document& document, QWidget& parent) override;
+    void documentEditedByPerson(wordserver::Document& document) override;
+    // Once the call being served is answered, asks about each open
+    // document's unsaved changes and ends Word, as closing its last window
+    // does; Word stays when the person cancels.
+    void askBeforeQuitting();
 
 private:
     void personCloses(wordserver::Document* document, QWidget* parent);
     // Asks about each open document's unsaved changes, then ends Word;
     // stops at the first the person cancels.
     void personQuits(QWidget* parent);
+    // False when the person cancelled or Word went meanwhile.
+    bool settleEveryDocument(QWidget* parent);
     // False when the person cancelled.
     bool settleUnsavedChanges(wordserver::Document& document, QWidget* parent);
     bool shouldShowWindows() const;
 
     wordserver::Application& application_;
     Asker ask_;
+    bool askingBeforeQuit_ = false;
 };
 
 } // namespace wordprogram

@@ -69,7 +69,8 @@ int WordProgram::openFiles(const QStringList& fileNames) {
     int opened = 0;
     for (const QString& fileName : fileNames) {
         try {
-            application_->openFile(QFileInfo(fileName).absoluteFilePath(), wordserver::OpenOptions{});
+            application_->openFile(QFileInfo(fileName).absoluteFilePath(), wordserver::OpenOptions{})
+                ->becomePersons();
             ++opened;
         } catch (const std::exception& error) {
             QMessageBox::warning(nullptr, programName(), QString::fromUtf8(error.what()));
@@ -84,6 +85,11 @@ void WordProgram::documentClosing(wordserver::Document& document) {
 
 void WordProgram::quitRequested() {
     end();
+}
+
+bool WordProgram::askBeforeQuitting() {
+    windows_.askBeforeQuitting();
+    return true;
 }
 
 void WordProgram::closeWindows() {

@@ -21,7 +21,9 @@ namespace wordprogram {
 // Started by activation it stays invisible until a client shows it, and
 // an invisible Word ends by itself once its last client has gone. Started
 // by a person it shows its windows at once. A visible Word stays until a
-// person closes its last window or a client calls Quit.
+// person closes its last window or a client calls Quit; Quit without
+// SaveChanges to a Word holding a person's unsaved document asks the person
+// first, as closing the last window does.
 class WordProgram final : public servershared::ServerProgram, public wordserver::ApplicationObserver {
     Q_OBJECT
 
@@ -32,6 +34,7 @@ public:
 
     void documentClosing(wordserver::Document& document) override;
     void quitRequested() override;
+    bool askBeforeQuitting() override;
 
 private:
     void serveCalls() override;

@@ -108,6 +108,8 @@ TEST_F(EndToEndTest, ToExcelTwiceLeavesTwoVisibleExcelsEachWithItsOneSheetWorkbo
         const double standard = get(getIndexed(sheet, "Range", {"B1"}), "ColumnWidth").r8();
         EXPECT_GT(get(getIndexed(sheet, "Range", {"A1"}), "ColumnWidth").r8(), standard);
         EXPECT_GT(get(getIndexed(sheet, "Range", {"E1"}), "ColumnWidth").r8(), standard);
+        // A visible Excel asks about an unsaved workbook before it quits.
+        automation::put(workbook, "Saved", true);
         automation::call(excel, "Quit");
         EXPECT_TRUE(waitForExit(pid, 10000));
     }

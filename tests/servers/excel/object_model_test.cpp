@@ -1,9 +1,14 @@
 #include "excel_test_support.h"
+#include "file_hazards.h"
 #include "fixtures.h"
 #include "platform/com/text.h"
 #include "servers/excel/objects.h"
 
+#include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +35,37 @@ std::pair<int, int> lastCellThroughActiveCell(const com::Variant& excel, const c
     EXPECT_EQ(row.type(), com::VarType::I4);
     EXPECT_EQ(column.type(), com::VarType::I4);
     return {row.i4(), column.i4()};
+}
+
+// A named pipe, a device or a folder would hold Excel for good or until
+// memory ran out: Workbooks.Open refuses each at once and says what it is.
+TEST(ExcelObjectModel, OpenRefusesWhatIsNoFileAtOnceAndSaysWhatItIs) {
+    char pattern[] = "/tmp/quenlow-excel-no-file-XXXXXX";
+    const std::filesystem::path folder = ::mkdtemp(pattern);
+    const std::filesystem::path pipe = folder / "pipe.xls";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {pipe.string(), "it is a named pipe (FIFO), not a file"},
+        {"/dev/zero", "it is a device, not a file"},
+        {folder.string(), "it is a folder, not a file"},
+    };
+    auto application = newExcel();
+    const com::Variant excel = asValue(application);
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.path);
+        std::string failure;
+        const bool inTime = filehazards::endsWithin(
+            std::chrono::seconds(10), [&] { failure = failureOf([&] { openFixture(excel, row.path); }); },
+            [&] { filehazards::releaseReaderOf(pipe); });
+        EXPECT_TRUE(inTime) << "Open waited on it";
+        EXPECT_EQ(failure, "Cannot open '" + row.path + "': " + row.reason);
+    }
+    EXPECT_EQ(get(get(excel, xl::application, "Workbooks"), xl::workbooks, "Count"), com::Variant(0));
+    std::filesystem::remove_all(folder);
 }
 
 TEST(ExcelObjectModel, LastCellOfEachShapeOfUsedArea) {

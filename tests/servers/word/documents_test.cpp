@@ -1,10 +1,17 @@
+#include "file_hazards.h"
 #include "platform/com/connection_point.h"
+#include "platform/com/text.h"
 #include "platform/typelib/word_library.h"
 #include "servers/word/application_observer.h"
 #include "word_test_support.h"
 
 #include <QDir>
 #include <QFile>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace wordservertest {
 namespace {
@@ -165,6 +172,135 @@ TEST_F(Documents, SaveAsWritesRtfUnderTheNewName) {
     failure =
         failureOf(reread.get(), "SaveAs", {Variant((folder() + "/x.doc").toStdU16String()), Variant(9)});
     EXPECT_NE(failure.find("file format 9"), std::string::npos) << failure;
+}
+
+// A named pipe, a device or a folder would hold Word for good (a pipe no
+// one writes to) or until memory ran out (/dev/zero): Open refuses each at
+// once and says what it is.
+TEST_F(Documents, OpenRefusesWhatIsNoFileAtOnceAndSaysWhatItIs) {
+    const std::filesystem::path pipe = folder().toStdString() + "/pipe.doc";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {pipe.string(), "it is a named pipe (FIFO), not a file"},
+        {"/dev/zero", "it is a device, not a file"},
+        {folder().toStdString(), "it is a folder, not a file"},
+    };
+    auto documents = getObject(application(), "Documents");
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.path);
+        std::string failure;
+        const bool inTime = filehazards::endsWithin(
+            std::chrono::seconds(10),
+            [&] {
+                failure = failureOf(documents.get(), "Open", openArguments(QString::fromStdString(row.path)));
+            },
+            [&] { filehazards::releaseReaderOf(pipe); });
+        EXPECT_TRUE(inTime) << "Open waited on it";
+        EXPECT_NE(failure.find("\"" + row.path + "\" cannot be opened: " + row.reason), std::string::npos)
+            << failure;
+    }
+    EXPECT_EQ(getInteger(documents.get(), "Count"), 0);
+}
+
+// A link that another user made in a shared folder such as /tmp could lead
+// to any file of this user's: a save never follows one (as the system's
+// rule for such links has it), and follows every other link to its target.
+TEST_F(Documents, SaveAsFollowsNoLinkThatAnotherUserPlantedInASharedFolder) {
+    filehazards::OtherUser other;
+    if (!other.made())
+        GTEST_SKIP() << other.whyNot;
+    const std::filesystem::path root = folder().toStdString();
+    const std::filesystem::path shared = filehazards::makeSharedFolder(root / "shared");
+    const std::filesystem::path own = root / "own";
+    std::filesystem::create_directory(own);
+    struct Case {
+        const char* label;
+        bool othersLink;
+        bool inSharedFolder;
+        bool throughOwnLink; // saved through a link of one's own to the link
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link in a shared folder", true, true, false, false},
+        {"one's own link to that link", true, true, true, false},
+        {"one's own link in a shared folder", false, true, false, true},
+        {"another user's link in a folder of one's own", true, false, false, true},
+    };
+    auto document = documentWith(u"written through");
+    int made = 0;
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.label);
+        ++made;
+        const std::filesystem::path target = root / ("target" + std::to_string(made) + ".doc");
+        {
+            QFile file(QString::fromStdString(target.string()));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("untouched");
+        }
+        const std::filesystem::path link =
+            (row.inSharedFolder ? shared : own) / ("link" + std::to_string(made) + ".doc");
+        filehazards::makeLinkOf(row.othersLink ? other.uid : ::geteuid(),
+                                row.othersLink ? other.gid : ::getegid(), link, target);
+        std::filesystem::path saved = link;
+        if (row.throughOwnLink) {
+            saved = own / ("to-link" + std::to_string(made) + ".doc");
+            std::filesystem::create_symlink(link, saved);
+        }
+
+        const Variant name(com::utf16(saved.string()));
+        if (row.followed) {
+            call(document.get(), "SaveAs", {name});
+        } else {
+            const std::string failure = failureOf(document.get(), "SaveAs", {name});
+            EXPECT_NE(failure.find(link.string() + "\" is a link that another user"), std::string::npos)
+                << failure;
+            EXPECT_NE(failure.find("it is not followed"), std::string::npos) << failure;
+        }
+        QFile file(QString::fromStdString(target.string()));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        if (row.followed)
+            EXPECT_TRUE(content.startsWith("{\\rtf1")) << content.toStdString();
+        else
+            EXPECT_EQ(content, "untouched");
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link was replaced";
+    }
+}
+
+// A save that finds the disk full says so, with the status of a full disk,
+// and leaves the file it would have replaced as it was.
+TEST_F(Documents, ASaveThatFillsTheDiskFailsAsADiskFullAndKeepsTheOldFile) {
+    const std::filesystem::path disk = folder().toStdString() + "/disk";
+    filehazards::SmallDisk small(disk, 64 * 1024);
+    if (!small.mounted())
+        GTEST_SKIP() << small.whyNot;
+    const std::u16string path = com::utf16((disk / "full.doc").string());
+    auto document = documentWith(u"small");
+    call(document.get(), "SaveAs", {Variant(path)});
+    call(selection().get(), "TypeText", {Variant(std::u16string(200 * 1024, u'x'))});
+
+    com::HRESULT status = com::S_OK;
+    std::string failure;
+    try {
+        call(document.get(), "Save");
+    } catch (const CallFailure& error) {
+        status = error.status;
+        failure = error.what();
+    }
+    EXPECT_EQ(status, com::hresult(0x80070070)) << failure;
+    EXPECT_NE(failure.find("full.doc\" cannot be written: No space left on device"), std::string::npos)
+        << failure;
+    EXPECT_FALSE(get(document.get(), "Saved").boolean());
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(disk))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"full.doc"}) << "a partial file was left";
+    call(document.get(), "Close", {Variant(0)});
+    EXPECT_EQ(documentText(open(QString::fromStdU16String(path)).get()), u"small");
 }
 
 TEST_F(Documents, EventsReachTheirSubscribers) {

@@ -1,6 +1,9 @@
 #include "word_test_support.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
 
 namespace wordservertest {
 namespace {
@@ -70,6 +73,35 @@ TEST_F(Editing, TypingMakesOneParagraphPerLineEndAndUsesTheSelectionsFormat) {
     put(getObject(selection().get(), "Font").get(), "Bold", Variant(true));
     EXPECT_EQ(getInteger(fontOf(document.get(), 2, 3).get(), "Bold"), -1);
     EXPECT_EQ(getInteger(fontOf(document.get(), 0, 1).get(), "Bold"), 0);
+}
+
+// Counts as large as an integer holds, either way, move as far as the
+// document goes and say how far that was.
+TEST_F(Editing, SelectionMovesByTheLargestCountsStopAtTheDocumentsEnds) {
+    constexpr std::int32_t most = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t least = std::numeric_limits<std::int32_t>::min();
+    struct Case {
+        const char* member;
+        std::int32_t count;
+        int extend;
+        int start, end, moved;
+    };
+    const Case cases[] = {
+        {"MoveRight", most, 0, 6, 6, 3}, {"MoveRight", least, 0, 0, 0, 3}, {"MoveLeft", most, 0, 0, 0, 3},
+        {"MoveLeft", least, 0, 6, 6, 3}, {"MoveRight", most, 1, 3, 6, 3},  {"MoveLeft", least, 1, 3, 6, 3},
+        {"MoveLeft", most, 1, 0, 3, 3},  {"MoveRight", least, 1, 0, 3, 3},
+    };
+    auto document = documentWith(u"abcdef");
+    for (const Case& move : cases) {
+        SCOPED_TRACE(std::string(move.member) + " " + std::to_string(move.count) + " extend " +
+                     std::to_string(move.extend));
+        call(range(document.get(), 3, 3).get(), "Select");
+        const Variant moved =
+            call(selection().get(), move.member, {Variant(1), Variant(move.count), Variant(move.extend)});
+        EXPECT_EQ(moved.i4(), move.moved);
+        EXPECT_EQ(getInteger(selection().get(), "Start"), move.start);
+        EXPECT_EQ(getInteger(selection().get(), "End"), move.end);
+    }
 }
 
 TEST_F(Editing, FindExecuteFindsAndReplacesInsideItsRange) {

@@ -2,6 +2,7 @@
 // workbooks, what a person's typing does to the cells, and what closing
 // them asks.
 
+#include "file_hazards.h"
 #include "platform/com/text.h"
 #include "platform/typelib/excel_library.h"
 #include "servers/excel/application_object.h"
@@ -24,12 +25,16 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 #include <unistd.h>
 
@@ -309,6 +314,52 @@ TEST_F(WindowTest, AWorkbookSavedForTheFirstTimeTakesTheNameOfItsFile) {
     EXPECT_EQ(excelserver::readWorkbookFile(file)->sheet(0)->value({1, 1}), CellValue::number(4));
 }
 
+// Excel's saves keep the rule Word's keep: no link another user planted in
+// a shared folder is followed, one's own link is written through, and a
+// full disk says so and leaves the old file whole.
+TEST_F(WindowTest, SavesFollowNoPlantedLinkAndSayWhenTheDiskIsFull) {
+    excelserver::Workbook workbook(u"Book1", u"Book1");
+    workbook.addSheet(u"Data").setValue({1, 1}, CellValue::text(u"saved"));
+    auto failureOfSaving = [&](const std::filesystem::path& file) -> std::string {
+        try {
+            excelprogram::saveWorkbook(workbook, file);
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+        return {};
+    };
+
+    filehazards::OtherUser other;
+    if (other.made()) {
+        const std::filesystem::path shared = filehazards::makeSharedFolder(folder_ / "shared");
+        const std::filesystem::path victim = folder_ / "victim.xls";
+        std::filesystem::copy_file(std::filesystem::path(QUENLOW_SAMPLES) / "xl.xls", victim);
+        const auto before = std::filesystem::file_size(victim);
+        filehazards::makeLinkOf(other.uid, other.gid, shared / "planted.xls", victim);
+        const std::string refused = failureOfSaving(shared / "planted.xls");
+        EXPECT_NE(refused.find("is a link that another user"), std::string::npos) << refused;
+        EXPECT_EQ(std::filesystem::file_size(victim), before) << "the victim's file was written";
+
+        std::filesystem::create_symlink(victim, shared / "own.xls");
+        EXPECT_EQ(failureOfSaving(shared / "own.xls"), "");
+        EXPECT_TRUE(std::filesystem::is_symlink(shared / "own.xls"));
+        EXPECT_EQ(excelserver::readWorkbookFile(victim)->sheet(0)->value({1, 1}), CellValue::text(u"saved"));
+    } else {
+        std::cout << "[ SKIPPED  ] the planted link: " << other.whyNot << "\n";
+    }
+
+    const std::filesystem::path disk = folder_ / "disk";
+    filehazards::SmallDisk small(disk, 16 * 1024);
+    if (!small.mounted())
+        GTEST_SKIP() << small.whyNot;
+    for (int row = 1; row <= 2000; ++row)
+        workbook.sheet(0)->setValue(
+            {row, 2}, CellValue::text(u"a text to fill the disk with " + com::utf16(std::to_string(row))));
+    const std::string full = failureOfSaving(disk / "full.xls");
+    EXPECT_EQ(full, "Cannot save '" + (disk / "full.xls").string() + "': No space left on device");
+    EXPECT_TRUE(std::filesystem::is_empty(disk)) << "a partial file was left";
+}
+
 TEST(ServerClasses, TheApplicationClassHandsOutItsOneApplicationObjectOnce) {
     auto application = com::makeObject<excelserver::ApplicationObject>();
     auto factory = excelprogram::applicationClassFactory(*application);
@@ -344,6 +395,86 @@ TEST(ExcelProgramStartedByAPerson, ShowsANewWorkbookAndIsThePersons) {
     }
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+}
+
+QMessageBox* openQuestion() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+// A client's Quit to an Excel holding a person's unsaved changes is
+// answered at once; then the person is asked, as closing the window asks,
+// and the answer decides what the file keeps and whether Excel ends.
+TEST(ExcelProgramStartedByAPerson, QuitAsksAboutThePersonsUnsavedChangesOnceItHasAnswered) {
+    struct Case {
+        const char* label;
+        QMessageBox::StandardButton answer;
+        bool ends;
+        double kept;
+    };
+    const Case cases[] = {
+        {"saved", QMessageBox::Save, true, 999},
+        {"discarded", QMessageBox::Discard, true, 1},
+        {"cancelled", QMessageBox::Cancel, false, 1},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.label);
+        char pattern[] = "/tmp/quenlow-excel-quit-XXXXXX";
+        const std::filesystem::path folder = ::mkdtemp(pattern);
+        std::filesystem::create_directory(folder / "runtime");
+        std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
+        ::setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
+        const std::filesystem::path file = folder / "book.xls";
+        {
+            excelserver::Workbook made(u"book.xls", u"book.xls");
+            made.addSheet(u"Sheet1").setValue({2, 2}, CellValue::number(1));
+            excelprogram::saveWorkbook(made, file);
+        }
+        {
+            char name[] = "quenlow-excel";
+            std::string path = file.string();
+            char* argv[] = {name, path.data(), nullptr};
+            excelprogram::ExcelProgram program(2, argv);
+            QSignalSpy ended(&program, &excelprogram::ExcelProgram::ended);
+            program.session().activeSheet()->setValue({2, 2}, CellValue::number(999));
+
+            // The box runs an event loop of its own: the person answers it
+            // from there.
+            QString asked;
+            QTimer person;
+            QObject::connect(&person, &QTimer::timeout, [&] {
+                if (QMessageBox* question = openQuestion(); question && asked.isEmpty()) {
+                    asked = question->text();
+                    question->button(row.answer)->click();
+                }
+            });
+            person.start(10);
+
+            com::ComPtr<com::IDispatch> excel(&program.application());
+            com::DispParams none;
+            com::Variant result;
+            EXPECT_EQ(excel->Invoke(com::memberId(typelib::excel::application, "Quit"), com::IID_NULL, 0,
+                                    com::DISPATCH_METHOD, none, &result, nullptr, nullptr),
+                      com::S_OK);
+            EXPECT_TRUE(asked.isEmpty()) << "asked before answering the client";
+            EXPECT_EQ(ended.count(), 0);
+
+            ASSERT_TRUE(testsupport::waitRunningEvents([&] { return !asked.isEmpty(); }, 5000))
+                << "Quit ended Excel without asking";
+            EXPECT_TRUE(asked.contains("book.xls")) << asked.toStdString();
+            EXPECT_EQ(testsupport::waitRunningEvents([&] { return ended.count() > 0; }, row.ends ? 5000 : 300),
+                      row.ends);
+            if (!row.ends) {
+                EXPECT_EQ(program.session().workbooks().size(), 1u);
+                EXPECT_EQ(program.windows().workbookWindows().size(), 1u) << "Excel went on, shown";
+            }
+        }
+        EXPECT_EQ(excelserver::readWorkbookFile(file)->sheet(0)->value({2, 2}), CellValue::number(row.kept));
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
 }
 
 } // namespace

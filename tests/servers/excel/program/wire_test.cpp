@@ -76,9 +76,11 @@ TEST_F(WireTest, SheetToExcelByNameLeavesAVisibleOneSheetWorkbookThatOutlivesIts
     EXPECT_TRUE(xl::get(com::Variant(running), lib::application, "Visible").boolean());
     EXPECT_TRUE(isRunning(pid));
 
-    // Quit ends it without asking about the changes made to it.
+    // Its workbook was never saved and a person can see it: Quit is
+    // answered, and Excel stays to ask the person about it.
     xl::method(com::Variant(running), lib::application, "Quit");
-    EXPECT_TRUE(waitForExit(pid, 10000));
+    EXPECT_FALSE(waitForExit(pid, 1000)) << "Excel ended without asking about the unsaved workbook";
+    EXPECT_TRUE(runningExcel()) << "it left the running-object table while it asks";
 }
 
 TEST_F(WireTest, GridFromExcelGetsTheValuesInOneCallAndAfterQuitTheProcessIsGone) {
@@ -135,6 +137,9 @@ TEST_F(WireTest, GridFromExcelGetsTheValuesInOneCallAndAfterQuitTheProcessIsGone
     EXPECT_EQ(array.element({2, 3})->r8(), 2.5);
     EXPECT_EQ(array.element({2, 4})->r8(), 37694) << "a date as its plain number";
 
+    // No person has seen this Excel: its unsaved changes go without a question.
+    automation::put(xl::get(excel, lib::application, "Range", {com::Variant(u"A1")}), "Value2", 999);
+    EXPECT_FALSE(xl::get(workbook, lib::workbook, "Saved").boolean());
     xl::method(excel, lib::application, "Quit");
     EXPECT_TRUE(waitForExit(pid, 10000)) << "Quit ends the process once it has answered";
     const std::string later = [&] {

@@ -31,6 +31,13 @@ protected:
 
     void documentClosing(wordserver::Document& document) override { windows.documentClosing(document); }
     void quitRequested() override { quit = true; }
+    void activeDocumentChanged(wordserver::Document* document) override {
+        activeDocuments.push_back(document);
+    }
+    bool askBeforeQuitting() override {
+        windows.askBeforeQuitting();
+        return true;
+    }
 
     // Runs `calls` as a client's call is served, then brings the windows
     // in line as the program does after each call.
@@ -46,6 +53,8 @@ protected:
     wordprogram::UnsavedChoice answer = wordprogram::UnsavedChoice::Cancel;
     wordprogram::WindowSet windows;
     bool quit = false;
+    // Every document that became the active one, in turn.
+    std::vector<wordserver::Document*> activeDocuments;
 };
 
 } // namespace wordprogramtest

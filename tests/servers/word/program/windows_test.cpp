@@ -16,7 +16,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <cctype>
 #include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace wordprogramtest {
 namespace {
@@ -163,6 +167,133 @@ TEST_F(WordWindows, ClosingTheLastWindowSavesWhenThePersonSaysSave) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().startsWith("new first line"));
 }
+
+// The desktop answers each request to bring a window to the front a while
+// later, after the client's next Open may have made another document
+// active: the document just opened or added stays active all the same,
+// and the person's own activation of a window still makes its document
+// the active one.
+TEST_F(WordWindows, TheDocumentJustOpenedOrAddedIsActiveHoweverLateWindowsAreActivated) {
+    QTemporaryDir folder;
+    serve([&] { put(word(), "Visible", true); });
+    std::vector<wordserver::Document*> opened;
+    for (int index = 0; index < 12; ++index) {
+        com::Variant document;
+        QString expected;
+        if (index % 3 == 2) {
+            serve([&] { document = addDocument(); });
+            expected = QStringLiteral("Document%1").arg(index / 3 + 1);
+        } else {
+            expected = QStringLiteral("open%1.txt").arg(index);
+            QFile file(folder.filePath(expected));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("text\r\n");
+            file.close();
+            serve([&] {
+                document = callWithResult(get(word(), "Documents"), "Open", {file.fileName().toStdString()});
+            });
+        }
+        opened.push_back(&documentOf(document));
+        EXPECT_EQ(get(get(word(), "ActiveDocument"), "Name").string(), expected.toStdU16String());
+        // Two calls come back to back, then the desktop catches up.
+        if (index % 2 == 1) {
+            wordprogram::DocumentWindow* shown = windows.windowOf(*opened.back());
+            ASSERT_TRUE(waitRunningEvents([&] { return shown->isActiveWindow(); }, 5000));
+            EXPECT_EQ(get(get(word(), "ActiveDocument"), "Name").string(), expected.toStdU16String());
+        }
+    }
+    EXPECT_EQ(activeDocuments, opened) << "a document opened before became active again";
+
+    wordprogram::DocumentWindow* first = windows.windowOf(*opened.front());
+    first->activateWindow();
+    EXPECT_TRUE(waitRunningEvents([&] { return application->active() == opened.front(); }, 5000))
+        << "the person's activation did not make its document active";
+}
+
+struct QuitCase {
+    const char* label;
+    bool personTypes;
+    bool saveChangesOmitted;
+    wordprogram::UnsavedChoice answer;
+    bool asked;
+    bool quits;
+    const char* fileStarts;
+};
+
+void PrintTo(const QuitCase& row, std::ostream* out) {
+    *out << row.label;
+}
+
+class WordQuit : public WindowFixture, public ::testing::WithParamInterface<QuitCase> {};
+
+// Quit keeps its rule for a client's changes (SaveChanges omitted: no save,
+// no question); a person's unsaved document in a visible Word is the
+// person's to settle, once the call is answered, as closing the window
+// asks.
+TEST_P(WordQuit, AsksAboutAPersonsUnsavedDocumentOnceItHasAnswered) {
+    const QuitCase& row = GetParam();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("first line\r\n");
+    }
+    serve([&] {
+        put(word(), "Visible", true);
+        com::Variant document = callWithResult(get(word(), "Documents"), "Open", {path.toStdString()});
+        if (!row.personTypes)
+            call(callWithResult(document, "Range", {0, 0}), "InsertBefore", {"new "});
+    });
+    if (row.personTypes) {
+        QTextCursor cursor = onlyWindow().editor().textCursor();
+        cursor.setPosition(0);
+        cursor.insertText(QStringLiteral("new "));
+    }
+    answer = row.answer;
+
+    serve([&] {
+        if (row.saveChangesOmitted)
+            call(word(), "Quit");
+        else
+            call(word(), "Quit", {0});
+    });
+    EXPECT_TRUE(asked.empty()) << "asked before answering the client";
+    if (row.asked) {
+        EXPECT_FALSE(quit) << "Word quit without asking";
+    }
+    waitRunningEvents([&] { return quit || !asked.empty(); }, 2000);
+    if (!quit && !row.quits)
+        waitRunningEvents([&] { return quit; }, 200);
+    EXPECT_EQ(asked, row.asked ? std::vector<QString>{"notes.txt"} : std::vector<QString>{});
+    EXPECT_EQ(quit, row.quits);
+    if (!row.quits) {
+        EXPECT_EQ(windows.documentWindows().size(), 1u) << "Word went on, shown";
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith(row.fileStarts));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WordQuit,
+    ::testing::Values(QuitCase{"a client's changes", false, true, wordprogram::UnsavedChoice::Save, false,
+                               true, "first line"},
+                      QuitCase{"the person's changes saved", true, true, wordprogram::UnsavedChoice::Save,
+                               true, true, "new first line"},
+                      QuitCase{"the person's changes discarded", true, true,
+                               wordprogram::UnsavedChoice::Discard, true, true, "first line"},
+                      QuitCase{"the person's changes kept", true, true, wordprogram::UnsavedChoice::Cancel,
+                               true, false, "first line"},
+                      QuitCase{"SaveChanges 0 to the person's changes", true, false,
+                               wordprogram::UnsavedChoice::Save, false, true, "first line"}),
+    [](const ::testing::TestParamInfo<QuitCase>& info) {
+        std::string name;
+        for (const char* character = info.param.label; *character; ++character)
+            if (std::isalnum(static_cast<unsigned char>(*character)))
+                name += *character;
+        return name;
+    });
 
 TEST_F(WordWindows, ClosingTheEmptyWindowEndsWord) {
     serve([&] { put(word(), "Visible", true); });
