@@ -190,7 +190,8 @@ TEST_F(ServerBusy, TheWindowClosedWhileItWaitsClosesOnceTheClickHasEnded) {
         form.button->click();
         ::kill(pid_, SIGCONT);
         EXPECT_EQ(answers.busyShown, 1u);
-        EXPECT_TRUE(testsupport::waitRunningEvents([&] { return !form.isVisible(); })) << "the close was lost";
+        EXPECT_TRUE(testsupport::waitRunningEvents([&] { return !form.isVisible(); }))
+            << "the close was lost";
     }
 }
 

@@ -464,8 +464,9 @@ TEST(ExcelProgramStartedByAPerson, QuitAsksAboutThePersonsUnsavedChangesOnceItHa
             ASSERT_TRUE(testsupport::waitRunningEvents([&] { return !asked.isEmpty(); }, 5000))
                 << "Quit ended Excel without asking";
             EXPECT_TRUE(asked.contains("book.xls")) << asked.toStdString();
-            EXPECT_EQ(testsupport::waitRunningEvents([&] { return ended.count() > 0; }, row.ends ? 5000 : 300),
-                      row.ends);
+            EXPECT_EQ(
+                testsupport::waitRunningEvents([&] { return ended.count() > 0; }, row.ends ? 5000 : 300),
+                row.ends);
             if (!row.ends) {
                 EXPECT_EQ(program.session().workbooks().size(), 1u);
                 EXPECT_EQ(program.windows().workbookWindows().size(), 1u) << "Excel went on, shown";
