@@ -18,8 +18,9 @@ namespace com::remote {
 namespace {
 constexpr std::size_t READ_CHUNK = 64 * 1024;
 // An empty input buffer larger than this is let go once its frames are
-// served: a large frame does not keep its room after it.
-constexpr std::size_t KEPT_INPUT = 4 * READ_CHUNK;
+// served: a large frame does not keep its room after it, while answers of
+// the usual sizes (Value2 of 100,000 cells is some 900 KB) reuse theirs.
+constexpr std::size_t KEPT_INPUT = std::size_t{1} << 20;
 // Output a peer leaves unread beyond this closes its connection: a server
 // never waits on a client, and never keeps unbounded memory for one either.
 constexpr std::size_t MAX_QUEUED_OUTPUT = std::size_t{256} << 20;

@@ -155,8 +155,11 @@ void Endpoint::frameBegun(Connection* connection) {
 
 void Endpoint::armFrameClock(std::chrono::steady_clock::time_point when) {
     if (!frameTimer_) {
+        // Out of descriptors, frames go without deadlines until one is free.
         frameTimer_.reset(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC));
-        frameTimerKey_ = watch(frameTimer_.get(), EPOLLIN, &frameClock_);
+        if (!frameTimer_)
+            return;
+        watch(frameTimer_.get(), EPOLLIN, &frameClock_);
     }
     auto after =
         std::chrono::duration_cast<std::chrono::nanoseconds>(when - std::chrono::steady_clock::now());

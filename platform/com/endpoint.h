@@ -143,7 +143,6 @@ private:
     std::unordered_map<Connection*, std::chrono::steady_clock::time_point> frameDeadlines_;
     FrameClock frameClock_{*this};
     UniqueFd frameTimer_;
-    std::uint64_t frameTimerKey_ = 0;
     std::optional<std::chrono::steady_clock::time_point> frameClockArmedFor_;
 };
 
