@@ -164,9 +164,11 @@ TEST_F(InputLimitsTest, FramesBegunTogetherHoldNoMoreThanTheBudgetAndOthersAreSt
     expectServing();
     EXPECT_GE(refused, PEERS - static_cast<int>(BUDGET / EACH)) << "of " << PEERS;
     EXPECT_LT(refused, PEERS) << "the budget lets a large frame through";
+#if !defined(__SANITIZE_ADDRESS__) // whose allocator keeps what is freed, resident, for a while
     long grown = residentKiB() - before;
     EXPECT_LT(grown, static_cast<long>((BUDGET + (8u << 20)) >> 10))
         << "KiB resident beyond the start; " << PEERS << " peers sent " << (PEERS * EACH >> 20) << " MiB";
+#endif
 
     // Their frames let go with their connections: a frame of most of the
     // budget is taken again.
