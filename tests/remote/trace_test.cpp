@@ -211,9 +211,9 @@ TEST_F(TraceTest, ACallOnAPlainDispatchObjectIsNamedWhereItIsMadeOnceTheObjectIs
 }
 
 TEST_F(TraceTest, ANewTraceFileIsTheUsersAlone) {
-    ::umask(0);
+    mode_t umask = ::umask(0);
     auto tracer = com::remote::Tracer::fromEnvironment();
-    ::umask(022);
+    ::umask(umask);
     ASSERT_TRUE(tracer);
     struct stat status {};
     ASSERT_EQ(::stat(trace_.c_str(), &status), 0);
