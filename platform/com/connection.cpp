@@ -7,14 +7,20 @@
 #include "platform/com/trace.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <sys/epoll.h>
 #include <sys/socket.h>
+#include <utility>
 
 namespace com::remote {
 
 namespace {
 constexpr std::size_t READ_CHUNK = 64 * 1024;
+// An empty input buffer larger than this is let go once its frames are
+// served: a large frame does not keep its room after it, while answers of
+// the usual sizes (Value2 of 100,000 cells is some 900 KB) reuse theirs.
+constexpr std::size_t KEPT_INPUT = std::size_t{1} << 20;
 // Output a peer leaves unread beyond this closes its connection: a server
 // never waits on a client, and never keeps unbounded memory for one either.
 constexpr std::size_t MAX_QUEUED_OUTPUT = std::size_t{256} << 20;
@@ -161,29 +167,73 @@ void Connection::updateInterest() {
     }
 }
 
-void Connection::reserveInput(std::size_t bytes) {
+// Room for `bytes` more after the input. The buffer grows as bytes come,
+// by doubling but never past the frame being read, and only while the
+// endpoint's connections together stay within its budget.
+bool Connection::reserveInput(std::size_t bytes) {
     if (inputCapacity_ - inputEnd_ >= bytes)
-        return;
+        return true;
     std::size_t used = inputEnd_ - inputBegin_;
-    if (inputBegin_ > 0 && inputCapacity_ - used >= bytes) {
+    if (inputBegin_ > 0) {
         std::memmove(input_.get(), input_.get() + inputBegin_, used);
-    } else {
-        std::size_t capacity = std::max(inputCapacity_ * 2, used + bytes);
-        auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
-        if (used)
-            std::memcpy(grown.get(), input_.get() + inputBegin_, used);
-        input_ = std::move(grown);
-        inputCapacity_ = capacity;
+        inputBegin_ = 0;
+        inputEnd_ = used;
+        if (inputCapacity_ - used >= bytes)
+            return true;
     }
-    inputBegin_ = 0;
-    inputEnd_ = used;
+    std::size_t wanted = std::max(inputCapacity_ * 2, used + bytes);
+    if (partialFrame_ > used)
+        wanted = std::min(wanted, std::max(partialFrame_, used + bytes));
+    // Near the budget, what the next bytes need may still fit where a doubling does not.
+    return resizeInput(wanted) || (wanted > used + bytes && resizeInput(used + bytes));
+}
+
+// The ordinary read buffer is not counted: the budget bounds what frames
+// larger than it hold.
+bool Connection::resizeInput(std::size_t capacity) {
+    std::size_t counted = capacity > READ_CHUNK ? capacity - READ_CHUNK : 0;
+    std::size_t growth = counted > inputCounted_ ? counted - inputCounted_ : 0;
+    if (growth && !endpoint_.holdInput(growth))
+        return false;
+    auto* resized = static_cast<std::uint8_t*>(std::realloc(input_.get(), capacity));
+    if (!resized) {
+        endpoint_.releaseInput(growth);
+        return false;
+    }
+    (void)input_.release();
+    input_.reset(resized);
+    inputCapacity_ = capacity;
+    if (counted < inputCounted_)
+        endpoint_.releaseInput(inputCounted_ - counted);
+    inputCounted_ = counted;
+    return true;
+}
+
+void Connection::dropInput() {
+    input_.reset();
+    inputCapacity_ = inputBegin_ = inputEnd_ = partialFrame_ = 0;
+    endpoint_.releaseInput(inputCounted_);
+    inputCounted_ = 0;
 }
 
 void Connection::readAvailable(bool& ended) {
     // A bounded amount per turn, so that one busy peer cannot starve the others.
     std::size_t budget = 16 * READ_CHUNK;
     while (isOpen() && budget > 0) {
-        reserveInput(READ_CHUNK);
+        // Room for what comes next, and no more than the rest of a frame
+        // begun; a whole one is served before more is read.
+        std::size_t room = READ_CHUNK;
+        if (std::size_t held = inputEnd_ - inputBegin_; partialFrame_ > 0) {
+            if (held >= partialFrame_)
+                return;
+            room = std::min(room, partialFrame_ - held);
+        }
+        if (!reserveInput(room)) {
+            // The frame would take more than the endpoint holds for all
+            // its peers: refused as a malformed one is.
+            close(RPC_E_DISCONNECTED);
+            return;
+        }
         std::size_t space = inputCapacity_ - inputEnd_;
         ssize_t count = ::recv(socket_.get(), input_.get() + inputEnd_, space, MSG_DONTWAIT);
         if (count > 0) {
@@ -213,8 +263,7 @@ bool Connection::serveOneFrame() {
         wire::decodeHeader(std::span<const std::uint8_t>(input_.get() + inputBegin_, wire::HEADER_BYTES));
     std::size_t total = wire::HEADER_BYTES + header.bodyLength;
     if (available < total) {
-        // Room for the whole frame, so that its body is read in place.
-        reserveInput(total - available);
+        partialFrame_ = total;
         return false;
     }
     wire::Message message = wire::decodeBody(
@@ -222,10 +271,40 @@ bool Connection::serveOneFrame() {
         std::span<const std::uint8_t>(input_.get() + inputBegin_ + wire::HEADER_BYTES, header.bodyLength),
         *this);
     inputBegin_ += total;
-    if (inputBegin_ == inputEnd_)
+    partialFrame_ = 0;
+    ++framesServed_;
+    if (inputBegin_ == inputEnd_) {
         inputBegin_ = inputEnd_ = 0;
+        if (inputCapacity_ > KEPT_INPUT)
+            dropInput();
+    }
     handle(header.callId, std::move(message));
     return true;
+}
+
+// A frame has a deadline from its first byte: one that begins as another
+// ends gets one of its own, one that ends lets go of its own.
+void Connection::trackFrame() {
+    if (!isOpen())
+        return;
+    if (inputEnd_ == inputBegin_) {
+        if (std::exchange(frameTimed_, false))
+            endpoint_.frameEnded(this);
+        return;
+    }
+    if (frameTimed_ && timedFrame_ == framesServed_)
+        return;
+    frameTimed_ = true;
+    timedFrame_ = framesServed_;
+    endpoint_.frameBegun(this);
+}
+
+void Connection::frameOverdue() {
+    auto self = shared_from_this();
+    // The thread may have been busy while the rest came: what is there counts.
+    onReady(EPOLLIN);
+    if (isOpen() && frameTimed_ && timedFrame_ == framesServed_ && inputEnd_ > inputBegin_)
+        close(RPC_E_DISCONNECTED);
 }
 
 bool Connection::serveBuffered() {
@@ -238,6 +317,7 @@ bool Connection::serveBuffered() {
         close(RPC_E_DISCONNECTED);
         served = true;
     }
+    trackFrame();
     return served;
 }
 
@@ -282,8 +362,9 @@ void Connection::close(HRESULT status) {
     lostStatus_ = status;
     endpoint_.unwatch(watchKey_, socket_.get());
     socket_.reset();
-    input_.reset();
-    inputCapacity_ = inputBegin_ = inputEnd_ = 0;
+    dropInput();
+    if (std::exchange(frameTimed_, false))
+        endpoint_.frameEnded(this);
     output_.clear();
     output_.shrink_to_fit();
     outputBegin_ = 0;

@@ -8,6 +8,7 @@
 #include "platform/com/unique_fd.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -67,6 +68,9 @@ public:
     void onReady(std::uint32_t events) override;
     // Serves frames already read; true when there was one.
     bool serveBuffered();
+    // Told by the endpoint once a frame has taken longer than its deadline
+    // to arrive: closes the connection unless what has come meanwhile ends it.
+    void frameOverdue();
 
     // Exports and imports.
     wire::ObjectRef exportObject(IUnknown* object) override;
@@ -109,7 +113,10 @@ private:
     };
 
     void readAvailable(bool& ended);
-    void reserveInput(std::size_t bytes);
+    bool reserveInput(std::size_t bytes);
+    bool resizeInput(std::size_t capacity);
+    void dropInput();
+    void trackFrame();
     bool serveOneFrame();
     void handle(std::uint32_t callId, wire::Message&& message);
     void flush();
@@ -128,10 +135,25 @@ private:
     std::shared_ptr<CallObserver> observer_;
     MemberNames memberNames_;
 
-    std::unique_ptr<std::uint8_t[]> input_;
+    struct FreeInput {
+        void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+    };
+    // Grown with realloc: a large buffer is moved by remapping its pages,
+    // not by copying them.
+    std::unique_ptr<std::uint8_t, FreeInput> input_;
     std::size_t inputCapacity_ = 0;
     std::size_t inputBegin_ = 0;
     std::size_t inputEnd_ = 0;
+    // What the endpoint counts of this connection's input.
+    std::size_t inputCounted_ = 0;
+    // The size of the frame at inputBegin_, header included, once its
+    // header has come and while the rest has not.
+    std::size_t partialFrame_ = 0;
+    // Frames served so far, and whether the one arriving has a deadline
+    // (started when framesServed_ was timedFrame_).
+    std::uint64_t framesServed_ = 0;
+    std::uint64_t timedFrame_ = 0;
+    bool frameTimed_ = false;
     std::vector<std::uint8_t> output_;
     std::size_t outputBegin_ = 0;
     bool wantsWritable_ = false;

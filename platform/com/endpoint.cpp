@@ -151,6 +151,63 @@ void Endpoint::closeClients() {
     closing_ = wasClosing;
 }
 
+void Endpoint::frameBegun(Connection* connection) {
+    auto when = std::chrono::steady_clock::now() + frameDeadline_;
+    frameDeadlines_[connection] = when;
+    if (!frameClockArmedFor_ || when < *frameClockArmedFor_)
+        armFrameClock(when);
+}
+
+void Endpoint::armFrameClock(std::chrono::steady_clock::time_point when) {
+    if (!frameTimer_) {
+        // Out of descriptors, frames go without deadlines until one is free.
+        frameTimer_.reset(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC));
+        if (!frameTimer_)
+            return;
+        watch(frameTimer_.get(), EPOLLIN, &frameClock_);
+    }
+    auto after =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(when - std::chrono::steady_clock::now());
+    auto count = std::max<std::int64_t>(after.count(), 1);
+    itimerspec setting{};
+    setting.it_value.tv_sec = count / 1000000000;
+    setting.it_value.tv_nsec = count % 1000000000;
+    ::timerfd_settime(frameTimer_.get(), 0, &setting, nullptr);
+    frameClockArmedFor_ = when;
+}
+
+void Endpoint::FrameClock::onReady(std::uint32_t) {
+    endpoint_.frameDeadlinesPassed();
+}
+
+void Endpoint::frameDeadlinesPassed() {
+    std::uint64_t expirations = 0;
+    if (::read(frameTimer_.get(), &expirations, sizeof expirations) != sizeof expirations)
+        return;
+    frameClockArmedFor_.reset();
+    auto now = std::chrono::steady_clock::now();
+    std::vector<Connection*> overdue;
+    for (const auto& [connection, when] : frameDeadlines_)
+        if (when <= now)
+            overdue.push_back(connection);
+    for (Connection* connection : overdue) {
+        // An earlier one's close may have run code that ended this one's frame.
+        auto found = frameDeadlines_.find(connection);
+        if (found == frameDeadlines_.end() || found->second > now)
+            continue;
+        frameDeadlines_.erase(found);
+        auto held = std::find_if(connections_.begin(), connections_.end(),
+                                 [&](const auto& candidate) { return candidate.get() == connection; });
+        if (held != connections_.end())
+            std::shared_ptr<Connection>(*held)->frameOverdue();
+    }
+    if (!frameDeadlines_.empty()) {
+        auto earliest = std::min_element(frameDeadlines_.begin(), frameDeadlines_.end(),
+                                         [](const auto& a, const auto& b) { return a.second < b.second; });
+        armFrameClock(earliest->second);
+    }
+}
+
 void Endpoint::addRegistration(std::uint32_t cookie, std::unique_ptr<Listener> listener) {
     registrations_[cookie] = std::move(listener);
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -47,6 +48,13 @@ private:
 // through one epoll descriptor.
 class Endpoint {
 public:
+    // What all connections together may hold for frames not yet whole,
+    // beyond each one's ordinary read buffer: four of the largest frames.
+    static constexpr std::size_t DEFAULT_INPUT_BUDGET = std::size_t{256} << 20;
+    // How long a frame may take to arrive once its first byte has: the
+    // bound of a connection's opening.
+    static constexpr std::chrono::milliseconds DEFAULT_FRAME_DEADLINE{30000};
+
     // The calling thread's endpoint, made on first use.
     static Endpoint& current();
 
@@ -81,6 +89,24 @@ public:
     // Closes the connections of this process's clients.
     void closeClients();
 
+    // Input held for frames not yet whole. A connection asks before its
+    // buffer grows and is refused when the growth would pass the budget.
+    void setInputBudget(std::size_t bytes) { inputBudget_ = bytes; }
+    std::size_t inputHeld() const { return inputHeld_; }
+    bool holdInput(std::size_t bytes) {
+        if (inputHeld_ > inputBudget_ || bytes > inputBudget_ - inputHeld_)
+            return false;
+        inputHeld_ += bytes;
+        return true;
+    }
+    void releaseInput(std::size_t bytes) { inputHeld_ -= bytes; }
+
+    // A connection whose frame has begun to arrive is told frameOverdue()
+    // once the deadline has passed, unless the frame ended before.
+    void setFrameDeadline(std::chrono::milliseconds after) { frameDeadline_ = after; }
+    void frameBegun(Connection* connection);
+    void frameEnded(Connection* connection) { frameDeadlines_.erase(connection); }
+
     // Running-object registrations served by this thread.
     void addRegistration(std::uint32_t cookie, std::unique_ptr<Listener> listener);
     bool removeRegistration(std::uint32_t cookie);
@@ -88,8 +114,20 @@ public:
     void removeAllRegistrations();
 
 private:
+    // The one timer behind every frame's deadline, armed for the earliest.
+    class FrameClock final : public Watch {
+    public:
+        explicit FrameClock(Endpoint& endpoint) : endpoint_(endpoint) {}
+        void onReady(std::uint32_t events) override;
+
+    private:
+        Endpoint& endpoint_;
+    };
+
     HRESULT waitFor(const std::function<bool()>& done, Connection* preferred, WaitingCall& call);
     void tellLastClientGone();
+    void armFrameClock(std::chrono::steady_clock::time_point when);
+    void frameDeadlinesPassed();
 
     UniqueFd epoll_;
     std::thread::id thread_;
@@ -101,6 +139,14 @@ private:
     bool lastClientGonePending_ = false;
     std::map<std::uint32_t, std::unique_ptr<Listener>> registrations_;
     bool closing_ = false;
+
+    std::size_t inputBudget_ = DEFAULT_INPUT_BUDGET;
+    std::size_t inputHeld_ = 0;
+    std::chrono::milliseconds frameDeadline_ = DEFAULT_FRAME_DEADLINE;
+    std::unordered_map<Connection*, std::chrono::steady_clock::time_point> frameDeadlines_;
+    FrameClock frameClock_{*this};
+    UniqueFd frameTimer_;
+    std::optional<std::chrono::steady_clock::time_point> frameClockArmedFor_;
 };
 
 } // namespace com::remote

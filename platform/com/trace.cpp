@@ -3,11 +3,14 @@
 #include "platform/com/member_names.h"
 #include "platform/com/text.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace com::remote {
@@ -219,21 +222,57 @@ std::string format(const Line& record, const ObservedConnection& connection) {
     return line;
 }
 
+// The trace receives every call's arguments, document text included: it
+// is written only to a regular file of this user, never through a link,
+// and one it makes is for this user alone: a file another user made in a
+// shared folder would be read by that user. A pipe named there is refused
+// without waiting for a reader.
+UniqueFd openTraceFile(const char* path, std::string& refusal) {
+    UniqueFd file(::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+    if (!file) {
+        refusal = errno == ELOOP ? std::string("it is a symbolic link") : std::strerror(errno);
+        return {};
+    }
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) {
+        refusal = std::strerror(errno);
+        return {};
+    }
+    if (!S_ISREG(status.st_mode)) {
+        refusal = "it is not a regular file";
+        return {};
+    }
+    if (status.st_uid != ::geteuid()) {
+        refusal = "the file belongs to user " + std::to_string(status.st_uid);
+        return {};
+    }
+    return file;
+}
+
 } // namespace
 
 std::shared_ptr<Tracer> Tracer::fromEnvironment() {
     static std::mutex mutex;
     static std::string openedPath;
     static std::weak_ptr<Tracer> opened;
+    static std::string refusedPath;
     const char* path = std::getenv("QUENLOW_COM_TRACE");
     if (!path || !*path)
         return nullptr;
     std::lock_guard lock(mutex);
     if (auto tracer = opened.lock(); tracer && openedPath == path)
         return tracer;
-    UniqueFd file(::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
-    if (!file)
+    if (refusedPath == path)
         return nullptr;
+    std::string refusal;
+    UniqueFd file = openTraceFile(path, refusal);
+    if (!file) {
+        // Said once: every connection of the process would ask again.
+        refusedPath = path;
+        std::fprintf(stderr, "%s: not tracing to %s: %s\n", program_invocation_short_name, path,
+                     refusal.c_str());
+        return nullptr;
+    }
     auto tracer = std::make_shared<Tracer>(std::move(file));
     opened = tracer;
     openedPath = path;

@@ -70,7 +70,7 @@ com::ComPtr<com::IDispatch> RemoteFixture::createServer() {
     return object;
 }
 
-int RemoteFixture::startRunningServer() {
+int RemoteFixture::startRunningServer(std::vector<std::string> options) {
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0)
         return 0;
@@ -81,9 +81,12 @@ int RemoteFixture::startRunningServer() {
     posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), STDOUT_FILENO);
     std::string path = QUENLOW_TEST_SERVER;
     std::string running = "--running";
-    char* arguments[] = {path.data(), running.data(), nullptr};
+    std::vector<char*> arguments = {path.data(), running.data()};
+    for (auto& option : options)
+        arguments.push_back(option.data());
+    arguments.push_back(nullptr);
     pid_t pid = 0;
-    int error = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, arguments, environ);
+    int error = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, arguments.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0)
         return 0;

@@ -21,8 +21,9 @@ protected:
 
     // A new test server through activation; its process is ended at teardown.
     com::ComPtr<com::IDispatch> createServer();
-    // A test server started by hand that registers a running object; its pid.
-    int startRunningServer();
+    // A test server started by hand that registers a running object, with
+    // the test server's `options`; its pid.
+    int startRunningServer(std::vector<std::string> options = {});
     // Remembers a server process to end at teardown.
     void ownServer(int pid) { servers_.push_back(pid); }
     // Waits (a bounded time) for a process this test started to end.

@@ -2,14 +2,17 @@
 // with -Embedding; with --running it registers an object as the class's
 // running object and serves until told to exit; with --hold-children N it
 // is a client that takes N children of the running object and keeps them
-// until it is killed.
+// until it is killed. --input-budget=BYTES and --frame-deadline-ms=N set
+// its endpoint's input limits.
 #include "platform/com/activation.h"
 #include "platform/com/apartment.h"
+#include "platform/com/endpoint.h"
 #include "platform/com/interface_library.h"
 #include "platform/com/local_server.h"
 #include "platform/com/running_object_table.h"
 #include "tests/platform/com/remote/test_model.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,7 +42,19 @@ int holdChildren(int count) {
         ::pause();
 }
 
+void setInputLimits(int argc, char** argv) {
+    auto& endpoint = com::remote::Endpoint::current();
+    for (int i = 1; i < argc; ++i) {
+        std::string_view argument = argv[i];
+        if (argument.starts_with("--input-budget="))
+            endpoint.setInputBudget(std::strtoull(argv[i] + 15, nullptr, 10));
+        else if (argument.starts_with("--frame-deadline-ms="))
+            endpoint.setFrameDeadline(std::chrono::milliseconds(std::atoi(argv[i] + 20)));
+    }
+}
+
 int serve(int argc, char** argv, bool running) {
+    setInputLimits(argc, argv);
     com::LocalServer server(argc, argv);
     server.addClass(TEST_CLSID, makeTestFactory());
     int exitCode = 0;

@@ -1,9 +1,13 @@
 #include "platform/com/interface_library.h"
+#include "platform/com/trace.h"
 #include "tests/platform/com/remote/remote_fixture.h"
 #include "tests/platform/com/remote/test_model.h"
 
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quenlow::testserver {
 namespace {
@@ -204,6 +208,66 @@ TEST_F(TraceTest, ACallOnAPlainDispatchObjectIsNamedWhereItIsMadeOnceTheObjectIs
     };
     ASSERT_GE(calls.size(), expected.size());
     EXPECT_EQ(std::vector(calls.end() - static_cast<std::ptrdiff_t>(expected.size()), calls.end()), expected);
+}
+
+TEST_F(TraceTest, ANewTraceFileIsTheUsersAlone) {
+    mode_t umask = ::umask(0);
+    auto tracer = com::remote::Tracer::fromEnvironment();
+    ::umask(umask);
+    ASSERT_TRUE(tracer);
+    struct stat status {};
+    ASSERT_EQ(::stat(trace_.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+// Another user's file, or a link that may lead anywhere, would receive
+// every call's arguments: the process says so once and goes on untraced.
+TEST_F(TraceTest, AFileThatIsNotTheUsersOwnIsNotTracedTo) {
+    std::filesystem::path target = folder_ / "elsewhere.jsonl";
+    std::ofstream(target).put('x');
+    struct Case {
+        const char* label;
+        std::function<void()> prepare;
+        std::string said;
+    } cases[] = {
+        {"another user's file",
+         [&] {
+             std::ofstream(trace_).put('x');
+             ::chmod(trace_.c_str(), 0666);
+             ASSERT_EQ(::chown(trace_.c_str(), 65534, 65534), 0);
+         },
+         "the file belongs to user 65534"},
+        {"a symbolic link", [&] { std::filesystem::create_symlink(target, trace_); }, "symbolic link"},
+        {"a folder", [&] { std::filesystem::create_directory(trace_); }, "Is a directory"},
+        // Refused at once, where opening it to write would wait for a reader.
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(trace_.c_str(), 0600), 0); }, ""},
+    };
+    if (::geteuid() != 0)
+        cases[0].prepare = nullptr; // only root gives a file away
+    int round = 0;
+    for (const auto& row : cases) {
+        if (!row.prepare)
+            continue;
+        SCOPED_TRACE(row.label);
+        trace_ = folder_ / ("trace-" + std::to_string(++round) + ".jsonl");
+        ::setenv("QUENLOW_COM_TRACE", trace_.c_str(), 1);
+        row.prepare();
+        ::testing::internal::CaptureStderr();
+        auto first = com::remote::Tracer::fromEnvironment();
+        auto second = com::remote::Tracer::fromEnvironment();
+        std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(first);
+        EXPECT_FALSE(second);
+        EXPECT_NE(said.find("not tracing to " + trace_.string() + ": "), std::string::npos) << said;
+        EXPECT_NE(said.find(row.said), std::string::npos) << said;
+        EXPECT_EQ(said.find("not tracing", said.find("not tracing") + 1), std::string::npos)
+            << "said more than once: " << said;
+    }
+    // Calls go on, untraced; the file the link leads to is untouched.
+    auto server = createServer();
+    ASSERT_TRUE(server);
+    EXPECT_EQ(get(server.get(), member::Name), Variant(u"Quenlow"));
+    EXPECT_EQ(std::filesystem::file_size(target), 1u);
 }
 
 } // namespace
