@@ -40,14 +40,13 @@ void BookmarkList::addAsRead(const QString& name, int start, int end) {
         existing->range->set(start, end);
         return;
     }
-    entries_.push_back({name, std::make_unique<TrackedRange>(document_, start, end)});
+    entries_.emplace(name.toCaseFolded(), Entry{name, std::make_unique<TrackedRange>(document_, start, end)});
+    forgetListing();
 }
 
 BookmarkList::Entry* BookmarkList::findEntry(const QString& name) {
-    for (auto& entry : entries_)
-        if (entry.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &entry;
-    return nullptr;
+    const auto found = entries_.find(name.toCaseFolded());
+    return found == entries_.end() ? nullptr : &found->second;
 }
 
 const BookmarkList::Entry* BookmarkList::entry(const QString& name) const {
@@ -64,39 +63,55 @@ const TrackedRange* BookmarkList::find(const QString& name) const {
 }
 
 void BookmarkList::remove(const QString& name) {
-    std::erase_if(entries_,
-                  [&](const Entry& entry) { return entry.name.compare(name, Qt::CaseInsensitive) == 0; });
+    if (entries_.erase(name.toCaseFolded()) > 0)
+        forgetListing();
 }
 
 void BookmarkList::setDefaultSorting(int sorting) {
     if (sorting != sortByName && sorting != sortByLocation)
         throw std::invalid_argument("the sorting is 0 (by name) or 1 (by location), not " +
                                     std::to_string(sorting));
+    if (sorting != defaultSorting_)
+        forgetListing();
     defaultSorting_ = sorting;
+}
+
+void BookmarkList::setShowHidden(bool show) {
+    if (show != showHidden_)
+        forgetListing();
+    showHidden_ = show;
 }
 
 std::vector<const BookmarkList::Entry*> BookmarkList::all() const {
     std::vector<const Entry*> result;
-    for (const auto& entry : entries_)
+    result.reserve(entries_.size());
+    for (const auto& [folded, entry] : entries_)
         result.push_back(&entry);
     return result;
 }
 
-std::vector<const BookmarkList::Entry*> BookmarkList::listed() const {
-    std::vector<const Entry*> result;
-    for (const auto& entry : entries_)
-        if (showHidden_ || !entry.name.startsWith(u'_'))
-            result.push_back(&entry);
-    if (defaultSorting_ == sortByLocation)
-        std::stable_sort(result.begin(), result.end(), [](const Entry* left, const Entry* right) {
-            return std::pair(left->range->start(), left->range->end()) <
-                   std::pair(right->range->start(), right->range->end());
-        });
-    else
-        std::stable_sort(result.begin(), result.end(), [](const Entry* left, const Entry* right) {
+const std::vector<const BookmarkList::Entry*>& BookmarkList::listed() const {
+    const auto byLocation = [](const Entry* left, const Entry* right) {
+        return std::pair(left->range->start(), left->range->end()) <
+               std::pair(right->range->start(), right->range->end());
+    };
+    if (!listingMade_) {
+        listing_.clear();
+        for (const auto& [folded, entry] : entries_)
+            if (showHidden_ || !entry.name.startsWith(u'_'))
+                listing_.push_back(&entry);
+        listingMade_ = true;
+        if (defaultSorting_ == sortByLocation)
+            std::stable_sort(listing_.begin(), listing_.end(), byLocation);
+    } else if (defaultSorting_ == sortByLocation &&
+               !std::is_sorted(listing_.begin(), listing_.end(), byLocation)) {
+        // Bookmarks at one place keep the order of their names.
+        std::sort(listing_.begin(), listing_.end(), [](const Entry* left, const Entry* right) {
             return left->name.compare(right->name, Qt::CaseInsensitive) < 0;
         });
-    return result;
+        std::stable_sort(listing_.begin(), listing_.end(), byLocation);
+    }
+    return listing_;
 }
 
 } // namespace wordserver

@@ -8,6 +8,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -781,6 +783,14 @@ private:
 } // namespace
 
 void readRtf(QByteArrayView data, DocumentModel& model) {
+    // The whole file is one edit of the engine, so that its layout is made
+    // once when the text is all there, not again after every piece read.
+    QTextCursor edit(&model.engine());
+    edit.beginEditBlock();
+    struct EndEdit {
+        QTextCursor& edit;
+        ~EndEdit() { edit.endEditBlock(); }
+    } ending{edit};
     RtfReader(data, model).read();
 }
 
