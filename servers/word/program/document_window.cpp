@@ -14,6 +14,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
 
 namespace wordprogram {
 
@@ -34,6 +35,8 @@ DocumentWindow::DocumentWindow(com::ComPtr<wordserver::Document> document, Windo
     addFileMenu(*this, actions_, document_.get());
     addEditMenus(*this, *editor_);
     status_ = new DocumentStatus(*statusBar());
+    statusTimer_.setSingleShot(true);
+    connect(&statusTimer_, &QTimer::timeout, this, &DocumentWindow::showStatus);
 
     connect(editor_, &PageEditor::cursorPositionChanged, this, &DocumentWindow::editorCursorMoved);
     connect(editor_, &PageEditor::selectionChanged, this, &DocumentWindow::editorCursorMoved);
@@ -66,6 +69,7 @@ void DocumentWindow::detach() {
     editor_->setDocument(nullptr);
     following_ = false;
     model_ = nullptr;
+    statusTimer_.stop();
     status_->clear();
 }
 
@@ -98,22 +102,23 @@ void DocumentWindow::showPage() {
 }
 
 // A change of the text reaches the status bar once the engine has settled,
-// not once for every step of an edit.
+// not once for every step of an edit, and on a large document no more often
+// than its cost allows.
 void DocumentWindow::showStatusSoon() {
-    if (statusPending_ || !model_)
+    if (statusTimer_.isActive() || !model_)
         return;
-    statusPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        statusPending_ = false;
-        showStatus();
-    });
+    statusTimer_.start(int(std::min<qint64>(10 * statusCost_, 5000)));
 }
 
 void DocumentWindow::showStatus() {
     if (!model_)
         return;
+    statusTimer_.stop();
+    QElapsedTimer cost;
+    cost.start();
     status_->show(editor_->cursorPage() + 1, model_->pageCount(),
                   wordserver::computeStatistic(*model_, wordserver::Statistic::Words));
+    statusCost_ = cost.elapsed();
 }
 
 // What the person does to the editor's cursor is Word's selection; while a
