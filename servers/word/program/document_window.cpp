@@ -110,10 +110,13 @@ void DocumentWindow::showStatusSoon() {
     statusTimer_.start(int(std::min<qint64>(10 * statusCost_, 5000)));
 }
 
+// The page count is the one of the complete layout, which the status waits
+// for rather than finish it at once: the editor tells when the layout
+// changes.
 void DocumentWindow::showStatus() {
-    if (!model_)
-        return;
     statusTimer_.stop();
+    if (!model_ || !editor_->isLaidOut())
+        return;
     QElapsedTimer cost;
     cost.start();
     status_->show(editor_->cursorPage() + 1, model_->pageCount(),
