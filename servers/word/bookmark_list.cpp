@@ -91,9 +91,13 @@ std::vector<const BookmarkList::Entry*> BookmarkList::all() const {
 }
 
 const std::vector<const BookmarkList::Entry*>& BookmarkList::listed() const {
+    // Bookmarks at one place are in the order of their names.
     const auto byLocation = [](const Entry* left, const Entry* right) {
-        return std::pair(left->range->start(), left->range->end()) <
-               std::pair(right->range->start(), right->range->end());
+        const auto leftPlace = std::pair(left->range->start(), left->range->end());
+        const auto rightPlace = std::pair(right->range->start(), right->range->end());
+        if (leftPlace != rightPlace)
+            return leftPlace < rightPlace;
+        return left->name.compare(right->name, Qt::CaseInsensitive) < 0;
     };
     if (!listingMade_) {
         listing_.clear();
@@ -101,16 +105,9 @@ const std::vector<const BookmarkList::Entry*>& BookmarkList::listed() const {
             if (showHidden_ || !entry.name.startsWith(u'_'))
                 listing_.push_back(&entry);
         listingMade_ = true;
-        if (defaultSorting_ == sortByLocation)
-            std::stable_sort(listing_.begin(), listing_.end(), byLocation);
-    } else if (defaultSorting_ == sortByLocation &&
-               !std::is_sorted(listing_.begin(), listing_.end(), byLocation)) {
-        // Bookmarks at one place keep the order of their names.
-        std::sort(listing_.begin(), listing_.end(), [](const Entry* left, const Entry* right) {
-            return left->name.compare(right->name, Qt::CaseInsensitive) < 0;
-        });
-        std::stable_sort(listing_.begin(), listing_.end(), byLocation);
     }
+    if (defaultSorting_ == sortByLocation && !std::is_sorted(listing_.begin(), listing_.end(), byLocation))
+        std::sort(listing_.begin(), listing_.end(), byLocation);
     return listing_;
 }
 
