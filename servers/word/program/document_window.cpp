@@ -107,7 +107,10 @@ void DocumentWindow::showPage() {
 void DocumentWindow::showStatusSoon() {
     if (statusTimer_.isActive() || !model_)
         return;
-    statusTimer_.start(int(std::min<qint64>(10 * statusCost_, 5000)));
+    // A status made within a frame's time is shown as soon as the engine
+    // has settled.
+    constexpr qint64 frame = 16;
+    statusTimer_.start(statusCost_ < frame ? 0 : int(std::min<qint64>(10 * statusCost_, 5000)));
 }
 
 // The page count is the one of the complete layout, which the status waits

@@ -56,8 +56,9 @@ private:
     PageEditor* editor_;
     DocumentStatus* status_ = nullptr;
     bool following_ = false;
-    // The status waits ten times as long as it took to make the last time,
-    // so that on a large document it takes a tenth of the time at most.
+    // A status that took long to make waits ten times as long as it took
+    // the last time, so that on a large document it takes a tenth of the
+    // time at most.
     QTimer statusTimer_;
     qint64 statusCost_ = 0;
 };
