@@ -10,6 +10,19 @@ namespace {
 constexpr int maximumNameLength = 40;
 constexpr int sortByName = 0;
 constexpr int sortByLocation = 1;
+
+bool byName(const BookmarkList::Entry* left, const BookmarkList::Entry* right) {
+    return left->name.compare(right->name, Qt::CaseInsensitive) < 0;
+}
+
+// Bookmarks at one place are in the order of their names.
+bool byLocation(const BookmarkList::Entry* left, const BookmarkList::Entry* right) {
+    const auto leftPlace = std::pair(left->range->start(), left->range->end());
+    const auto rightPlace = std::pair(right->range->start(), right->range->end());
+    if (leftPlace != rightPlace)
+        return leftPlace < rightPlace;
+    return byName(left, right);
+}
 } // namespace
 
 BookmarkList::BookmarkList(QTextDocument& document) : document_(document) {}
@@ -40,8 +53,17 @@ void BookmarkList::addAsRead(const QString& name, int start, int end) {
         existing->range->set(start, end);
         return;
     }
-    entries_.emplace(name.toCaseFolded(), Entry{name, std::make_unique<TrackedRange>(document_, start, end)});
-    forgetListing();
+    const auto added = entries_.emplace(name.toCaseFolded(),
+                                        Entry{name, std::make_unique<TrackedRange>(document_, start, end)});
+    // A listing already made takes the new bookmark in its place, so that
+    // adding bookmarks one by one between calls that list them stays cheap.
+    const Entry* entry = &added.first->second;
+    if (!listingMade_ || (!showHidden_ && name.startsWith(u'_')))
+        return;
+    const auto place = defaultSorting_ == sortByLocation
+                           ? std::lower_bound(listing_.begin(), listing_.end(), entry, byLocation)
+                           : std::lower_bound(listing_.begin(), listing_.end(), entry, byName);
+    listing_.insert(place, entry);
 }
 
 BookmarkList::Entry* BookmarkList::findEntry(const QString& name) {
@@ -63,8 +85,12 @@ const TrackedRange* BookmarkList::find(const QString& name) const {
 }
 
 void BookmarkList::remove(const QString& name) {
-    if (entries_.erase(name.toCaseFolded()) > 0)
-        forgetListing();
+    const auto found = entries_.find(name.toCaseFolded());
+    if (found == entries_.end())
+        return;
+    if (listingMade_)
+        std::erase(listing_, &found->second);
+    entries_.erase(found);
 }
 
 void BookmarkList::setDefaultSorting(int sorting) {
@@ -91,14 +117,6 @@ std::vector<const BookmarkList::Entry*> BookmarkList::all() const {
 }
 
 const std::vector<const BookmarkList::Entry*>& BookmarkList::listed() const {
-    // Bookmarks at one place are in the order of their names.
-    const auto byLocation = [](const Entry* left, const Entry* right) {
-        const auto leftPlace = std::pair(left->range->start(), left->range->end());
-        const auto rightPlace = std::pair(right->range->start(), right->range->end());
-        if (leftPlace != rightPlace)
-            return leftPlace < rightPlace;
-        return left->name.compare(right->name, Qt::CaseInsensitive) < 0;
-    };
     if (!listingMade_) {
         listing_.clear();
         for (const auto& [folded, entry] : entries_)

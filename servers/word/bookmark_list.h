@@ -58,9 +58,9 @@ private:
     std::map<QString, Entry> entries_;
     int defaultSorting_ = 0;
     bool showHidden_ = false;
-    // By location, the listing is checked for its order on every use, as
-    // edits may have moved the bookmarks; by name it holds until a bookmark
-    // is added or removed.
+    // Bookmarks that come and go are put in or taken out of the listing;
+    // by location, it is checked for its order on every use, as edits may
+    // have moved the bookmarks.
     mutable std::vector<const Entry*> listing_;
     mutable bool listingMade_ = false;
 };

@@ -122,8 +122,11 @@ TEST(BookmarkListOfMany, FindsEachByNameWhateverItsCaseAndListsThemInOrder) {
 
     list.remove(QStringLiteral("mark2500"));
     EXPECT_FALSE(list.exists(QStringLiteral("Mark2500")));
-    EXPECT_EQ(list.listed().size(), std::size_t{count});
-    EXPECT_EQ(list.all().size(), std::size_t{count});
+    ASSERT_EQ(list.listed().size(), std::size_t{count});
+    EXPECT_EQ(list.listed()[2501]->name, QStringLiteral("Mark2501"));
+    list.add(QStringLiteral("Mark2500a"), 0, 0);
+    EXPECT_EQ(list.listed()[2501]->name, QStringLiteral("Mark2500a"));
+    EXPECT_EQ(list.all().size(), std::size_t{count + 1});
 }
 
 TEST(BookmarkListOfMany, ByLocationFollowsTheEditsThatMoveThem) {
@@ -138,20 +141,26 @@ TEST(BookmarkListOfMany, ByLocationFollowsTheEditsThatMoveThem) {
         QStringList shown;
         for (const auto* entry : list.listed())
             shown << entry->name;
-        return shown.join(u' ');
+        return shown.join(u' ').toStdString();
     };
-    EXPECT_EQ(names(), QStringLiteral("early between late"));
+    EXPECT_EQ(names(), "early between late");
     // Deleting what lies between them brings two to one place: there they
     // are in the order of their names.
     QTextCursor cut(&engine);
     cut.setPosition(9);
     cut.setPosition(53, QTextCursor::KeepAnchor);
     cut.removeSelectedText();
-    EXPECT_EQ(names(), QStringLiteral("between early late"));
+    EXPECT_EQ(names(), "between early late");
+    list.add(QStringLiteral("first"), 0, 1);
+    list.add(QStringLiteral("last"), 40, 41);
+    EXPECT_EQ(names(), "first between early late last");
+    list.remove(QStringLiteral("EARLY"));
+    EXPECT_EQ(names(), "first between late last");
+    list.add(QStringLiteral("early"), 9, 9);
     list.setDefaultSorting(0);
-    EXPECT_EQ(names(), QStringLiteral("between early late"));
+    EXPECT_EQ(names(), "between early first last late");
     list.add(QStringLiteral("after"), 60, 61);
-    EXPECT_EQ(names(), QStringLiteral("after between early late"));
+    EXPECT_EQ(names(), "after between early first last late");
 }
 
 } // namespace
