@@ -11,6 +11,7 @@
 #include "platform/typelib/word_library.h"
 #include "tests/support/processes.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
@@ -145,6 +146,7 @@ public:
 
     explicit operator bool() const { return application_.operator bool(); }
     int pid() const { return pid_; }
+    com::ComPtr<com::IDispatch> application() const { return application_; }
 
     com::ComPtr<com::IDispatch> get(com::IDispatch* object, std::string_view member,
                                     const com::InterfaceInfo& of) const {
@@ -349,6 +351,220 @@ void WordRangeChurn(benchmark::State& state) {
         state.SkipWithError("the server grew by more than 5 MiB");
 }
 BENCHMARK(WordRangeChurn)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The large documents: one paragraph of 2 MiB, 60,000 bookmarks, 15 MB built
+// through automation and 1,000 pages, each in a visible Word, where the
+// window lays the document out. A document counts as open once the call
+// after Open has its answer: the window is up and the layout done.
+
+// Makes the session's Word visible.
+bool showWord(com::IDispatch* application) {
+    com::Variant ignored;
+    return com::succeeded(invoke(application, word::application.idOf("Visible"), com::DISPATCH_PROPERTYPUT,
+                                 {com::Variant(true)}, &ignored));
+}
+
+// ComputeStatistics(wdStatisticPages) of `document`, or -1.
+int pageCountOf(com::IDispatch* document) {
+    com::Variant counted;
+    if (com::failed(invoke(document, word::document.idOf("ComputeStatistics"), com::DISPATCH_METHOD,
+                           {com::Variant(word::constants::wdStatisticPages)}, &counted)) ||
+        counted.type() != com::VarType::I4)
+        return -1;
+    return counted.i4();
+}
+
+void closeWithoutSaving(com::IDispatch* document) {
+    com::Variant ignored;
+    invoke(document, word::document.idOf("Close"), com::DISPATCH_METHOD, {com::Variant(0)}, &ignored);
+}
+
+const char* const rtfHeader =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24\n";
+
+std::string asciiProse(std::size_t length) {
+    const std::u16string text = prose(length);
+    std::string ascii(text.begin(), text.end());
+    std::replace(ascii.begin(), ascii.end(), '\r', ' ');
+    return ascii;
+}
+
+// Opens `file` in a visible Word, checks the opened document with `check`
+// (timed: it is what makes the document's state known), and closes it
+// untimed.
+template <typename Check>
+void openVisible(benchmark::State& state, const std::filesystem::path& file, Check check) {
+    WordSession session(state);
+    if (!session)
+        return;
+    const com::ComPtr<com::IDispatch> application = session.application();
+    if (!showWord(application.get())) {
+        state.SkipWithError("Word did not become visible");
+        return;
+    }
+    const std::u16string name = file.u16string();
+    const com::ComPtr<com::IDispatch> documents = session.documents();
+    for (auto _ : state) {
+        com::Variant opened;
+        if (com::failed(invoke(documents.get(), word::documents.idOf("Open"), com::DISPATCH_METHOD,
+                               {com::Variant(name)}, &opened))) {
+            state.SkipWithError("the file did not open");
+            break;
+        }
+        const com::ComPtr<com::IDispatch> document = objectOf(opened);
+        if (!check(state, session, document.get()))
+            break;
+        state.PauseTiming();
+        closeWithoutSaving(document.get());
+        state.ResumeTiming();
+    }
+    state.counters["kilobytes"] = static_cast<double>(std::filesystem::file_size(file)) / 1e3;
+}
+
+// One paragraph of 2 MiB of prose: no line break anywhere.
+const std::filesystem::path& longParagraph() {
+    static const std::filesystem::path path = [] {
+        std::filesystem::path file = WordSetting::folder() / "long-paragraph.doc";
+        std::ofstream out(file, std::ios::binary);
+        out << rtfHeader << asciiProse(std::size_t{2} << 20) << "\\par\n}";
+        return file;
+    }();
+    return path;
+}
+
+void WordOpenLongParagraph2MiB(benchmark::State& state) {
+    int pages = 0;
+    openVisible(state, longParagraph(),
+                [&](benchmark::State& running, const WordSession&, com::IDispatch* document) {
+                    pages = pageCountOf(document);
+                    if (pages < 100) {
+                        running.SkipWithError("the paragraph has fewer pages than it fills");
+                        return false;
+                    }
+                    return true;
+                });
+    state.counters["pages"] = pages;
+}
+BENCHMARK(WordOpenLongParagraph2MiB)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+constexpr int manyBookmarks = 60000;
+
+// A word marked by each of 60,000 bookmarks, the marks in the order of the
+// text.
+const std::filesystem::path& bookmarkedWords() {
+    static const std::filesystem::path path = [] {
+        std::filesystem::path file = WordSetting::folder() / "bookmarks.doc";
+        std::ofstream out(file, std::ios::binary);
+        out << rtfHeader;
+        for (int i = 0; i < manyBookmarks; ++i) {
+            out << "{\\*\\bkmkstart mark" << i << "}word" << i << "{\\*\\bkmkend mark" << i << "} ";
+            if (i % 50 == 49)
+                out << "\\par\n";
+        }
+        out << "\\par\n}";
+        return file;
+    }();
+    return path;
+}
+
+void WordOpen60kBookmarks(benchmark::State& state) {
+    openVisible(
+        state, bookmarkedWords(),
+        [](benchmark::State& running, const WordSession& session, com::IDispatch* document) {
+            const com::ComPtr<com::IDispatch> bookmarks = session.get(document, "Bookmarks", word::document);
+            com::Variant count;
+            com::Variant last;
+            if (!bookmarks ||
+                com::failed(invoke(bookmarks.get(), word::bookmarks.idOf("Count"), com::DISPATCH_PROPERTYGET,
+                                   {}, &count)) ||
+                count.type() != com::VarType::I4 || count.i4() != manyBookmarks ||
+                com::failed(invoke(bookmarks.get(), word::bookmarks.idOf("Exists"), com::DISPATCH_METHOD,
+                                   {com::Variant(std::u16string(u"mark59999"))}, &last)) ||
+                !last.boolean()) {
+                running.SkipWithError("the bookmarks were not all there");
+                return false;
+            }
+            return true;
+        });
+    state.counters["bookmarks"] = manyBookmarks;
+}
+BENCHMARK(WordOpen60kBookmarks)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// 150 InsertAfter of 100 kB of prose on a new document's content in a
+// visible Word, then its page count: 15 MB laid out.
+void WordBuild15MB(benchmark::State& state) {
+    WordSession session(state);
+    if (!session)
+        return;
+    const com::ComPtr<com::IDispatch> application = session.application();
+    if (!showWord(application.get())) {
+        state.SkipWithError("Word did not become visible");
+        return;
+    }
+    const com::ComPtr<com::IDispatch> documents = session.documents();
+    const com::Variant piece(prose(100000));
+    constexpr int pieces = 150;
+    int pages = 0;
+    for (auto _ : state) {
+        com::Variant added;
+        invoke(documents.get(), word::documents.idOf("Add"), com::DISPATCH_METHOD, {}, &added);
+        const com::ComPtr<com::IDispatch> document = objectOf(added);
+        const com::ComPtr<com::IDispatch> content = session.get(document.get(), "Content", word::document);
+        if (!content) {
+            state.SkipWithError("no new document");
+            break;
+        }
+        bool inserted = true;
+        for (int i = 0; i < pieces && inserted; ++i) {
+            com::Variant ignored;
+            inserted = com::succeeded(invoke(content.get(), word::range.idOf("InsertAfter"),
+                                             com::DISPATCH_METHOD, {piece}, &ignored));
+        }
+        pages = pageCountOf(document.get());
+        if (!inserted || pages < 1000) {
+            state.SkipWithError("the document was not built");
+            break;
+        }
+        state.PauseTiming();
+        closeWithoutSaving(document.get());
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = pages;
+    state.counters["megabytes"] = pieces * 0.1;
+}
+BENCHMARK(WordBuild15MB)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// 7,000 paragraphs of about 600 characters, every tenth in bold: 1,000 pages.
+const std::filesystem::path& thousandPageFile() {
+    static const std::filesystem::path path = [] {
+        std::filesystem::path file = WordSetting::folder() / "thousand-pages.doc";
+        std::ofstream out(file, std::ios::binary);
+        out << rtfHeader;
+        const std::string paragraph = asciiProse(600);
+        for (int i = 0; i < 7000; ++i)
+            out << (i % 10 == 0 ? "{\\b " : "{") << paragraph << "}\\par\n";
+        out << "}";
+        return file;
+    }();
+    return path;
+}
+
+// Open a file of 1,000 pages and count its pages: the layout of the whole
+// document. Closing it is not counted.
+void WordLayout1000Pages(benchmark::State& state) {
+    int pages = 0;
+    openVisible(state, thousandPageFile(),
+                [&](benchmark::State& running, const WordSession&, com::IDispatch* document) {
+                    pages = pageCountOf(document);
+                    if (pages < 1000) {
+                        running.SkipWithError("fewer than 1,000 pages");
+                        return false;
+                    }
+                    return true;
+                });
+    state.counters["pages"] = pages;
+}
+BENCHMARK(WordLayout1000Pages)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

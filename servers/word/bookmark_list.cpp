@@ -10,6 +10,19 @@ namespace {
 constexpr int maximumNameLength = 40;
 constexpr int sortByName = 0;
 constexpr int sortByLocation = 1;
+
+bool byName(const BookmarkList::Entry* left, const BookmarkList::Entry* right) {
+    return left->name.compare(right->name, Qt::CaseInsensitive) < 0;
+}
+
+// Bookmarks at one place are in the order of their names.
+bool byLocation(const BookmarkList::Entry* left, const BookmarkList::Entry* right) {
+    const auto leftPlace = std::pair(left->range->start(), left->range->end());
+    const auto rightPlace = std::pair(right->range->start(), right->range->end());
+    if (leftPlace != rightPlace)
+        return leftPlace < rightPlace;
+    return byName(left, right);
+}
 } // namespace
 
 BookmarkList::BookmarkList(QTextDocument& document) : document_(document) {}
@@ -40,14 +53,22 @@ void BookmarkList::addAsRead(const QString& name, int start, int end) {
         existing->range->set(start, end);
         return;
     }
-    entries_.push_back({name, std::make_unique<TrackedRange>(document_, start, end)});
+    const auto added = entries_.emplace(name.toCaseFolded(),
+                                        Entry{name, std::make_unique<TrackedRange>(document_, start, end)});
+    // A listing already made takes the new bookmark in its place, so that
+    // adding bookmarks one by one between calls that list them stays cheap.
+    const Entry* entry = &added.first->second;
+    if (!listingMade_ || (!showHidden_ && name.startsWith(u'_')))
+        return;
+    const auto place = defaultSorting_ == sortByLocation
+                           ? std::lower_bound(listing_.begin(), listing_.end(), entry, byLocation)
+                           : std::lower_bound(listing_.begin(), listing_.end(), entry, byName);
+    listing_.insert(place, entry);
 }
 
 BookmarkList::Entry* BookmarkList::findEntry(const QString& name) {
-    for (auto& entry : entries_)
-        if (entry.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &entry;
-    return nullptr;
+    const auto found = entries_.find(name.toCaseFolded());
+    return found == entries_.end() ? nullptr : &found->second;
 }
 
 const BookmarkList::Entry* BookmarkList::entry(const QString& name) const {
@@ -64,39 +85,48 @@ const TrackedRange* BookmarkList::find(const QString& name) const {
 }
 
 void BookmarkList::remove(const QString& name) {
-    std::erase_if(entries_,
-                  [&](const Entry& entry) { return entry.name.compare(name, Qt::CaseInsensitive) == 0; });
+    const auto found = entries_.find(name.toCaseFolded());
+    if (found == entries_.end())
+        return;
+    if (listingMade_)
+        std::erase(listing_, &found->second);
+    entries_.erase(found);
 }
 
 void BookmarkList::setDefaultSorting(int sorting) {
     if (sorting != sortByName && sorting != sortByLocation)
         throw std::invalid_argument("the sorting is 0 (by name) or 1 (by location), not " +
                                     std::to_string(sorting));
+    if (sorting != defaultSorting_)
+        forgetListing();
     defaultSorting_ = sorting;
+}
+
+void BookmarkList::setShowHidden(bool show) {
+    if (show != showHidden_)
+        forgetListing();
+    showHidden_ = show;
 }
 
 std::vector<const BookmarkList::Entry*> BookmarkList::all() const {
     std::vector<const Entry*> result;
-    for (const auto& entry : entries_)
+    result.reserve(entries_.size());
+    for (const auto& [folded, entry] : entries_)
         result.push_back(&entry);
     return result;
 }
 
-std::vector<const BookmarkList::Entry*> BookmarkList::listed() const {
-    std::vector<const Entry*> result;
-    for (const auto& entry : entries_)
-        if (showHidden_ || !entry.name.startsWith(u'_'))
-            result.push_back(&entry);
-    if (defaultSorting_ == sortByLocation)
-        std::stable_sort(result.begin(), result.end(), [](const Entry* left, const Entry* right) {
-            return std::pair(left->range->start(), left->range->end()) <
-                   std::pair(right->range->start(), right->range->end());
-        });
-    else
-        std::stable_sort(result.begin(), result.end(), [](const Entry* left, const Entry* right) {
-            return left->name.compare(right->name, Qt::CaseInsensitive) < 0;
-        });
-    return result;
+const std::vector<const BookmarkList::Entry*>& BookmarkList::listed() const {
+    if (!listingMade_) {
+        listing_.clear();
+        for (const auto& [folded, entry] : entries_)
+            if (showHidden_ || !entry.name.startsWith(u'_'))
+                listing_.push_back(&entry);
+        listingMade_ = true;
+    }
+    if (defaultSorting_ == sortByLocation && !std::is_sorted(listing_.begin(), listing_.end(), byLocation))
+        std::sort(listing_.begin(), listing_.end(), byLocation);
+    return listing_;
 }
 
 } // namespace wordserver

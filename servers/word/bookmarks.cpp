@@ -39,7 +39,7 @@ com::Variant Bookmarks::item(com::Arguments& arguments) {
             arguments.fail(com::DISP_E_BADINDEX, "found no bookmark named \"" + name.toStdString() + "\"");
         return objectValue(com::makeObject<Bookmark>(document_, entry->name));
     }
-    auto listed = list.listed();
+    const auto& listed = list.listed();
     const BookmarkList::Entry* entry = listed[collectionIndex(arguments, 0, listed.size(), "bookmarks")];
     return objectValue(com::makeObject<Bookmark>(document_, entry->name));
 }

@@ -3,11 +3,14 @@
 #include "servers/word/code_pages.h"
 #include "servers/word/document_builder.h"
 #include "servers/word/document_model.h"
+#include "servers/word/page_layout.h"
 #include "servers/word/page_settings.h"
 #include "servers/word/rtf_content.h"
 
 #include <QColor>
 #include <QFont>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -780,7 +783,36 @@ private:
 
 } // namespace
 
+namespace {
+
+// While a file is read, its engine lays nothing out: the whole file is one
+// edit, made with no page size, which the engine does not lay out. Its
+// page size then comes back as the file set it, which has the engine lay
+// the whole document out again, in steps between the calls Word serves.
+class LayoutAfterReading {
+public:
+    explicit LayoutAfterReading(DocumentModel& model) : model_(model), edit_(&model.engine()) {
+        edit_.beginEditBlock();
+        model_.engine().setPageSize(QSizeF(0, 0));
+    }
+    ~LayoutAfterReading() {
+        QTextDocument& engine = model_.engine();
+        engine.setPageSize(QSizeF(0, 0));
+        edit_.endEditBlock();
+        engine.setPageSize(PageLayout::of(model_.pageSettings()).textArea.size());
+    }
+    LayoutAfterReading(const LayoutAfterReading&) = delete;
+    LayoutAfterReading& operator=(const LayoutAfterReading&) = delete;
+
+private:
+    DocumentModel& model_;
+    QTextCursor edit_;
+};
+
+} // namespace
+
 void readRtf(QByteArrayView data, DocumentModel& model) {
+    const LayoutAfterReading layout(model);
     RtfReader(data, model).read();
 }
 

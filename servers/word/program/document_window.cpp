@@ -14,6 +14,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
 
 namespace wordprogram {
 
@@ -34,6 +35,8 @@ DocumentWindow::DocumentWindow(com::ComPtr<wordserver::Document> document, Windo
     addFileMenu(*this, actions_, document_.get());
     addEditMenus(*this, *editor_);
     status_ = new DocumentStatus(*statusBar());
+    statusTimer_.setSingleShot(true);
+    connect(&statusTimer_, &QTimer::timeout, this, &DocumentWindow::showStatus);
 
     connect(editor_, &PageEditor::cursorPositionChanged, this, &DocumentWindow::editorCursorMoved);
     connect(editor_, &PageEditor::selectionChanged, this, &DocumentWindow::editorCursorMoved);
@@ -66,6 +69,7 @@ void DocumentWindow::detach() {
     editor_->setDocument(nullptr);
     following_ = false;
     model_ = nullptr;
+    statusTimer_.stop();
     status_->clear();
 }
 
@@ -98,22 +102,29 @@ void DocumentWindow::showPage() {
 }
 
 // A change of the text reaches the status bar once the engine has settled,
-// not once for every step of an edit.
+// not once for every step of an edit, and on a large document no more often
+// than its cost allows.
 void DocumentWindow::showStatusSoon() {
-    if (statusPending_ || !model_)
+    if (statusTimer_.isActive() || !model_)
         return;
-    statusPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        statusPending_ = false;
-        showStatus();
-    });
+    // A status made within a frame's time is shown as soon as the engine
+    // has settled.
+    constexpr qint64 frame = 16;
+    statusTimer_.start(statusCost_ < frame ? 0 : int(std::min<qint64>(10 * statusCost_, 5000)));
 }
 
+// The page count is the one of the complete layout, which the status waits
+// for rather than finish it at once: the editor tells when the layout
+// changes.
 void DocumentWindow::showStatus() {
-    if (!model_)
+    statusTimer_.stop();
+    if (!model_ || !editor_->isLaidOut())
         return;
+    QElapsedTimer cost;
+    cost.start();
     status_->show(editor_->cursorPage() + 1, model_->pageCount(),
                   wordserver::computeStatistic(*model_, wordserver::Statistic::Words));
+    statusCost_ = cost.elapsed();
 }
 
 // What the person does to the editor's cursor is Word's selection; while a

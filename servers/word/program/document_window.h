@@ -2,7 +2,9 @@
 
 #include "platform/com/unknown.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QTimer>
 
 namespace wordserver {
 class Document;
@@ -54,7 +56,11 @@ private:
     PageEditor* editor_;
     DocumentStatus* status_ = nullptr;
     bool following_ = false;
-    bool statusPending_ = false;
+    // A status that took long to make waits ten times as long as it took
+    // the last time, so that on a large document it takes a tenth of the
+    // time at most.
+    QTimer statusTimer_;
+    qint64 statusCost_ = 0;
 };
 
 // "name - program": the title of a document's window.

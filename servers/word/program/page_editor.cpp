@@ -108,13 +108,14 @@ void PageEditor::attach(QTextDocument* document) {
     connect(document, &QTextDocument::contentsChanged, this, &PageEditor::layoutChanged);
     const QTextCursor old = cursor_;
     cursor_ = QTextCursor(document);
-    documentLaidOut();
+    documentLaidOut(QSizeF(0, 0));
     if (old.position() != cursor_.position() || old.hasSelection())
         emit cursorPositionChanged();
     emit selectionChanged();
 }
 
-void PageEditor::documentLaidOut() {
+void PageEditor::documentLaidOut(QSizeF size) {
+    laidOutHeight_ = size.height();
     updateScrollBars();
     viewport()->update();
     emit layoutChanged();
@@ -176,8 +177,20 @@ void PageEditor::fitWidth() {
     fitWidth_ = true;
 }
 
+// The engine lays a block out when an edit reaches it or its turn comes,
+// in the order of the text, so the last block is laid out last.
+bool PageEditor::isLaidOut() const {
+    const QTextLayout* last = document_->lastBlock().layout();
+    return last && last->lineCount() > 0;
+}
+
+// Asking the engine for its page count would finish its layout at once;
+// until it is finished, the pages are the ones it has reported.
 int PageEditor::pageCount() const {
-    return std::max(1, document_->pageCount());
+    if (isLaidOut())
+        return std::max(1, document_->pageCount());
+    const double pageHeight = document_->pageSize().height();
+    return pageHeight > 0 ? std::max(1, int(std::ceil(laidOutHeight_ / pageHeight))) : 1;
 }
 
 void PageEditor::updateScrollBars() {

@@ -54,6 +54,10 @@ public:
     bool fitsWidth() const { return fitWidth_; }
     void fitWidth();
 
+    // Whether the engine has laid the whole document out. A large document
+    // is laid out in steps between the calls Word serves; until the last,
+    // the editor shows the pages laid out so far.
+    bool isLaidOut() const;
     // The pages as drawn, in the viewport's coordinates.
     int pageCount() const;
     QRectF sheetRect(int page) const;
@@ -89,7 +93,7 @@ protected:
 
 private:
     void attach(QTextDocument* document);
-    void documentLaidOut();
+    void documentLaidOut(QSizeF size);
     void updateScrollBars();
     QPointF sheetOrigin(int page) const;
     // The point of the engine's layout under a point of the viewport.
@@ -105,6 +109,8 @@ private:
     QTextDocument* own_ = nullptr;
     QTextCursor cursor_;
     wordserver::PageLayout page_;
+    // The height of the engine's layout as it last reported it.
+    double laidOutHeight_ = 0;
     double zoom_ = 1.0;
     bool fitWidth_ = true;
     bool cursorShown_ = true;

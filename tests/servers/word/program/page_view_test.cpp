@@ -9,6 +9,7 @@
 #include "servers/word/program/document_status.h"
 #include "servers/word/program/document_window.h"
 #include "servers/word/program/page_editor.h"
+#include "tests/support/window_watch.h"
 #include "window_fixture.h"
 #include "word_fixture.h"
 #include "word_sessions.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -121,6 +123,53 @@ TEST_F(PageView, PagesAreTheOnesTheDocumentCountsAndTheStatusBarTellsWhereTheCur
     EXPECT_GT(reportedPages(shown), pages);
     EXPECT_EQ(editor().pageCount(), reportedPages(shown));
     EXPECT_EQ(status.pageText(), QStringLiteral("Page 1 of %1").arg(reportedPages(shown)));
+}
+
+// A long file is laid out after Open has answered, in steps between the
+// calls Word serves: a call that comes first is answered before the layout
+// has finished, the page count asked for finishes it, and the status bar
+// tells that count once the layout is complete.
+TEST_F(PageView, ACallIsAnsweredBeforeALongDocumentIsLaidOut) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("long.doc"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24\n");
+        const QByteArray paragraph(600, 'w');
+        for (int i = 0; i < 1500; ++i)
+            file.write(QByteArray(paragraph).replace(i % 7 * 10, 1, " ") + " words and more words\\par\n");
+        file.write("}");
+    }
+    com::Variant opened;
+    serve([&] {
+        put(word(), "Visible", true);
+        opened = callWithResult(get(word(), "Documents"), "Open", {path.toStdString()});
+    });
+    std::int32_t count = 0;
+    serve([&] { count = get(get(word(), "Documents"), "Count").i4(); });
+    EXPECT_EQ(count, 1);
+    EXPECT_FALSE(editor().isLaidOut()) << "the layout was finished before the call was answered";
+    EXPECT_TRUE(onlyWindow().status().pageText().isEmpty())
+        << "the status bar tells a page count before the layout is complete";
+
+    // Left alone, the layout goes on in the event loop and ends by itself.
+    ASSERT_TRUE(testsupport::waitRunningEvents([&] { return editor().isLaidOut(); }));
+    const int pages = reportedPages(opened);
+    EXPECT_GT(pages, 100);
+    EXPECT_EQ(editor().pageCount(), pages);
+    ASSERT_TRUE(testsupport::waitRunningEvents([&] { return !onlyWindow().status().pageText().isEmpty(); }));
+    EXPECT_EQ(onlyWindow().status().pageText(), QStringLiteral("Page 1 of %1").arg(pages));
+
+    // Asked at once, the count finishes the layout that is under way.
+    com::Variant again;
+    serve([&] {
+        call(opened, "Close", {0});
+        again = callWithResult(get(word(), "Documents"), "Open", {path.toStdString()});
+    });
+    EXPECT_FALSE(editor().isLaidOut());
+    EXPECT_EQ(reportedPages(again), pages);
+    EXPECT_TRUE(editor().isLaidOut());
 }
 
 TEST_F(PageView, ZoomScalesThePagesAndTheMousePointsAtTheTextUnderIt) {
