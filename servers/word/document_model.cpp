@@ -70,16 +70,26 @@ QString DocumentModel::text(int start, int end) const {
     end = std::clamp(end, start, this->end());
     QString result;
     result.reserve(end - start);
+    // Within one paragraph a cursor's selected text is the engine's
+    // characters of the selection alone, however long the paragraph; a
+    // selection across paragraphs would be widened to whole cells or frames.
+    QTextCursor cursor(const_cast<QTextDocument*>(&engine_));
     for (QTextBlock block = engine_.findBlock(start); block.isValid() && block.position() < end;
          block = block.next()) {
         const int blockStart = block.position();
         const int separator = blockStart + block.length() - 1;
-        const QString content = block.text();
-        for (int position = std::max(start, blockStart); position < std::min(end, separator); ++position)
-            result += readable(content.at(position - blockStart));
+        const int from = std::max(start, blockStart);
+        const int to = std::min(end, separator);
+        if (from < to) {
+            cursor.setPosition(from);
+            cursor.setPosition(to, QTextCursor::KeepAnchor);
+            result += cursor.selectedText();
+        }
         if (separator >= start && separator < end)
-            result += readable(engine_.characterAt(separator));
+            result += engine_.characterAt(separator);
     }
+    for (QChar& character : result)
+        character = readable(character);
     return result;
 }
 
