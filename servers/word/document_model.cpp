@@ -1,6 +1,7 @@
 #include "servers/word/document_model.h"
 
 #include "servers/word/layout_units.h"
+#include "servers/word/live_positions.h"
 #include "servers/word/text_marks.h"
 
 #include <QFileInfo>
@@ -68,26 +69,7 @@ int DocumentModel::clamp(int position) const {
 QString DocumentModel::text(int start, int end) const {
     start = clamp(start);
     end = std::clamp(end, start, this->end());
-    QString result;
-    result.reserve(end - start);
-    // Within one paragraph a cursor's selected text is the engine's
-    // characters of the selection alone, however long the paragraph; a
-    // selection across paragraphs would be widened to whole cells or frames.
-    QTextCursor cursor(const_cast<QTextDocument*>(&engine_));
-    for (QTextBlock block = engine_.findBlock(start); block.isValid() && block.position() < end;
-         block = block.next()) {
-        const int blockStart = block.position();
-        const int separator = blockStart + block.length() - 1;
-        const int from = std::max(start, blockStart);
-        const int to = std::min(end, separator);
-        if (from < to) {
-            cursor.setPosition(from);
-            cursor.setPosition(to, QTextCursor::KeepAnchor);
-            result += cursor.selectedText();
-        }
-        if (separator >= start && separator < end)
-            result += engine_.characterAt(separator);
-    }
+    QString result = engineCharacters(engine_, start, end);
     for (QChar& character : result)
         character = readable(character);
     return result;
@@ -123,6 +105,7 @@ void DocumentModel::requireSameContainer(int start, int end) const {
 }
 
 int DocumentModel::insertText(int position, const QString& text, const QTextCharFormat& format) {
+    LivePositions::OneReplacement edit(engine_);
     QTextCursor cursor(&engine_);
     cursor.setPosition(clamp(position));
     cursor.insertText(engineText(text), textFormatOnly(format));
@@ -135,6 +118,7 @@ void DocumentModel::removeText(int start, int end) {
     if (start == end)
         return;
     requireSameContainer(start, end);
+    LivePositions::OneReplacement edit(engine_);
     QTextCursor cursor(&engine_);
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
@@ -145,6 +129,7 @@ int DocumentModel::replaceText(int start, int end, const QString& text, const QT
     start = clamp(start);
     end = std::clamp(end, start, this->end());
     requireSameContainer(start, end);
+    LivePositions::OneReplacement edit(engine_);
     QTextCursor cursor(&engine_);
     cursor.beginEditBlock();
     cursor.setPosition(start);
@@ -187,6 +172,7 @@ int DocumentModel::insertPicture(int start, int end, const QString& name, QSizeF
     format.setName(name);
     format.setWidth(toLayout(points.width()));
     format.setHeight(toLayout(points.height()));
+    LivePositions::OneReplacement edit(engine_);
     QTextCursor cursor(&engine_);
     cursor.beginEditBlock();
     cursor.setPosition(start);
