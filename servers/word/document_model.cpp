@@ -53,7 +53,8 @@ QTextCharFormat textFormatOnly(const QTextCharFormat& format) {
 }
 
 DocumentModel::DocumentModel(QObject* parent)
-    : QObject(parent), bookmarks_(engine_), selection_(engine_, 0, 0) {
+    : QObject(parent), bookmarks_(engine_), selectionStart_(&engine_), selectionEnd_(&engine_) {
+    selectionEnd_.setKeepPositionOnInsert(true);
     QFont font(QStringLiteral("Times New Roman"));
     font.setPointSizeF(12.0);
     engine_.setDefaultFont(font);
@@ -105,10 +106,12 @@ void DocumentModel::requireSameContainer(int start, int end) const {
 }
 
 int DocumentModel::insertText(int position, const QString& text, const QTextCharFormat& format) {
-    LivePositions::OneReplacement edit(engine_);
+    position = clamp(position);
+    LivePositions::ToldEdit edit(engine_);
     QTextCursor cursor(&engine_);
-    cursor.setPosition(clamp(position));
+    cursor.setPosition(position);
     cursor.insertText(engineText(text), textFormatOnly(format));
+    edit.done(position, 0, cursor.position() - position);
     return cursor.position();
 }
 
@@ -118,18 +121,19 @@ void DocumentModel::removeText(int start, int end) {
     if (start == end)
         return;
     requireSameContainer(start, end);
-    LivePositions::OneReplacement edit(engine_);
+    LivePositions::ToldEdit edit(engine_);
     QTextCursor cursor(&engine_);
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+    edit.done(start, end - start, 0);
 }
 
 int DocumentModel::replaceText(int start, int end, const QString& text, const QTextCharFormat& format) {
     start = clamp(start);
     end = std::clamp(end, start, this->end());
     requireSameContainer(start, end);
-    LivePositions::OneReplacement edit(engine_);
+    LivePositions::ToldEdit edit(engine_);
     QTextCursor cursor(&engine_);
     cursor.beginEditBlock();
     cursor.setPosition(start);
@@ -137,6 +141,7 @@ int DocumentModel::replaceText(int start, int end, const QString& text, const QT
     cursor.removeSelectedText();
     cursor.insertText(engineText(text), textFormatOnly(format));
     cursor.endEditBlock();
+    edit.done(start, end - start, cursor.position() - start);
     return cursor.position();
 }
 
@@ -145,6 +150,7 @@ void DocumentModel::mergeFormat(int start, int end, const QTextCharFormat& forma
     end = std::clamp(end, start, this->end());
     if (start == end)
         return;
+    LivePositions::ToldEdit edit(engine_);
     QTextCursor cursor(&engine_);
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
@@ -172,7 +178,7 @@ int DocumentModel::insertPicture(int start, int end, const QString& name, QSizeF
     format.setName(name);
     format.setWidth(toLayout(points.width()));
     format.setHeight(toLayout(points.height()));
-    LivePositions::OneReplacement edit(engine_);
+    LivePositions::ToldEdit edit(engine_);
     QTextCursor cursor(&engine_);
     cursor.beginEditBlock();
     cursor.setPosition(start);
@@ -180,18 +186,21 @@ int DocumentModel::insertPicture(int start, int end, const QString& name, QSizeF
     cursor.removeSelectedText();
     cursor.insertImage(format);
     cursor.endEditBlock();
+    edit.done(start, end - start, cursor.position() - start);
     return cursor.position();
 }
 
 void DocumentModel::select(int start, int end) {
-    selection_.set(start, end);
+    start = clamp(start);
+    selectionStart_.setPosition(start);
+    selectionEnd_.setPosition(std::clamp(end, start, this->end()));
     typingFormat_.reset();
     emit selectionChanged();
 }
 
 QTextCharFormat DocumentModel::typingFormat() const {
-    int start = selection_.start();
-    int end = selection_.end();
+    int start = selectionStart();
+    int end = selectionEnd();
     if (start == end && typingFormat_ && typingFormatPosition_ == start)
         return *typingFormat_;
     if (start != end) {
@@ -204,12 +213,12 @@ QTextCharFormat DocumentModel::typingFormat() const {
 
 void DocumentModel::setTypingFormat(const QTextCharFormat& format) {
     typingFormat_ = textFormatOnly(format);
-    typingFormatPosition_ = selection_.start();
+    typingFormatPosition_ = selectionStart();
 }
 
 void DocumentModel::typeText(const QString& text) {
     QTextCharFormat format = typingFormat();
-    int end = replaceText(selection_.start(), selection_.end(), text, format);
+    int end = replaceText(selectionStart(), selectionEnd(), text, format);
     select(end, end);
 }
 

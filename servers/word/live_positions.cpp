@@ -1,6 +1,5 @@
 #include "servers/word/live_positions.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -113,11 +112,18 @@ QString engineCharacters(const QTextDocument& document, int start, int end) {
     return result;
 }
 
-LivePositions::OneReplacement::OneReplacement(QTextDocument& document)
-    : positions_(LivePositions::of(document)), was_(std::exchange(positions_->oneReplacement_, true)) {}
+LivePositions::ToldEdit::ToldEdit(QTextDocument& document)
+    : positions_(LivePositions::of(document)), was_(std::exchange(positions_->told_, true)) {}
 
-LivePositions::OneReplacement::~OneReplacement() {
-    positions_->oneReplacement_ = was_;
+LivePositions::ToldEdit::~ToldEdit() {
+    positions_->told_ = was_;
+}
+
+void LivePositions::ToldEdit::done(int position, int removed, int added) {
+    positions_->change(position, removed, added);
+    if (positions_->watching_ && positions_->document_)
+        positions_->characters_.replace(position, removed,
+                                        engineCharacters(*positions_->document_, position, position + added));
 }
 
 LivePositions::LivePositions(QTextDocument& document) : document_(&document) {}
@@ -127,20 +133,24 @@ std::shared_ptr<LivePositions> LivePositions::of(QTextDocument& document) {
         document.findChild<QObject*>(PositionsHolder::name(), Qt::FindDirectChildrenOnly));
     if (!holder) {
         holder = new PositionsHolder(document);
-        // The engine tells of its edits only once it has a layout. Until a
-        // window lays the document out at its width, a page of no size
-        // keeps that layout from laying out anything on each edit.
-        document.documentLayout();
-        if (document.pageSize() == QSizeF(-1, -1))
-            document.setPageSize(QSizeF(0, 0));
         LivePositions* positions = holder->positions.get();
-        positions->characters_ = engineCharacters(document, 0, document.characterCount());
+        // The stretch is told only while the document has a layout, before
+        // the change itself.
         QObject::connect(&document, &QTextDocument::contentsChange, holder,
                          [positions](int position, int removed, int added) {
-                             positions->contentsChanged(position, removed, added);
+                             positions->stretchChanged(position, removed, added);
                          });
+        QObject::connect(&document, &QTextDocument::contentsChanged, holder,
+                         [positions] { positions->documentChanged(); });
     }
     return holder->positions;
+}
+
+void LivePositions::watch() {
+    if (watching_ || !document_)
+        return;
+    characters_ = engineCharacters(*document_, 0, document_->characterCount());
+    watching_ = true;
 }
 
 int LivePositions::last() const {
@@ -157,6 +167,7 @@ LivePositions::Id LivePositions::add(int position, bool keepOnInsert) {
         places_.push_back({});
     }
     insert(id | (keepOnInsert ? KEEP : 0), position);
+    watch();
     return id;
 }
 
@@ -274,38 +285,67 @@ void LivePositions::renumber(std::uint32_t block, std::size_t from) {
         places_[entries[index].mark & ~KEEP] = {block, static_cast<std::uint32_t>(index)};
 }
 
-void LivePositions::contentsChanged(int position, int removed, int added) {
-    if (!document_)
+void LivePositions::stretchChanged(int position, int removed, int added) {
+    if (!watching_ || told_ || !document_)
         return;
+    stretchTold_ = true;
     const QString now = engineCharacters(*document_, position, position + added);
-    const QStringView before = QStringView(characters_).mid(position, removed);
-    if (oneReplacement_ || removed == 0 || added == 0) {
-        change(position, removed, added);
-    } else if (before != now) {
-        // Past some hundreds of differing characters the edit is taken as
-        // the one replacement it is told as.
-        const int mostDifferences = static_cast<int>(
-            std::clamp<qsizetype>((qsizetype{1} << 22) / (before.size() + now.size()), 1, 256));
-        const std::vector<Part> parts = differences(before, now, mostDifferences);
-        if (parts.empty()) {
-            change(position, removed, added);
-        } else {
-            // The engine puts a frame's end mark in without moving what is
-            // at its place.
-            std::vector<bool> frameEnds;
-            int shift = 0;
-            for (const Part& part : parts) {
-                frameEnds.push_back(part.removed == 0 && part.added == 1 &&
-                                    now[part.position + shift] == QChar(0xFDD1));
-                shift += part.added - part.removed;
-            }
-            // From the last part back, so that each part's position is still
-            // where it was before the edit.
-            for (std::size_t i = parts.size(); i-- > 0;)
-                change(position + parts[i].position, parts[i].removed, parts[i].added, frameEnds[i]);
-        }
-    }
+    apply(position, QStringView(characters_).mid(position, removed), now);
     characters_.replace(position, removed, now);
+}
+
+void LivePositions::documentChanged() {
+    if (std::exchange(stretchTold_, false) || !watching_ || told_ || !document_)
+        return;
+    // Where the characters differ from those kept: between what the two
+    // share at their start and at their end.
+    QString now = engineCharacters(*document_, 0, document_->characterCount());
+    const QStringView before(characters_);
+    const qsizetype shorter = std::min(before.size(), now.size());
+    qsizetype start = 0;
+    while (start < shorter && before[start] == now[start])
+        ++start;
+    qsizetype end = 0;
+    while (end < shorter - start && before[before.size() - 1 - end] == now[now.size() - 1 - end])
+        ++end;
+    if (start + end == before.size() && start + end == now.size())
+        return;
+    apply(static_cast<int>(start), before.mid(start, before.size() - start - end),
+          now.mid(start, now.size() - start - end));
+    characters_ = std::move(now);
+}
+
+void LivePositions::apply(int position, QStringView before, const QString& now) {
+    const int removed = static_cast<int>(before.size());
+    const int added = static_cast<int>(now.size());
+    if (removed == 0 || added == 0) {
+        change(position, removed, added);
+        return;
+    }
+    if (before == now)
+        return;
+    // Past some hundreds of differing characters the edit is taken as the
+    // one replacement it is told as.
+    const int mostDifferences =
+        static_cast<int>(std::clamp<qsizetype>((qsizetype{1} << 22) / (removed + added), 1, 256));
+    const std::vector<Part> parts = differences(before, now, mostDifferences);
+    if (parts.empty()) {
+        change(position, removed, added);
+        return;
+    }
+    // The engine puts a frame's end mark in without moving what is at its
+    // place.
+    std::vector<bool> frameEnds;
+    int shift = 0;
+    for (const Part& part : parts) {
+        frameEnds.push_back(part.removed == 0 && part.added == 1 &&
+                            now[part.position + shift] == QChar(0xFDD1));
+        shift += part.added - part.removed;
+    }
+    // From the last part back, so that each part's position is still where
+    // it was before the edit.
+    for (std::size_t i = parts.size(); i-- > 0;)
+        change(position + parts[i].position, parts[i].removed, parts[i].added, frameEnds[i]);
 }
 
 void LivePositions::change(int position, int removed, int added, bool allKeep) {

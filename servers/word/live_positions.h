@@ -23,25 +23,31 @@ namespace wordserver {
 // at or inside it, so that its cost does not grow with how many positions
 // are held elsewhere.
 //
-// The engine tells of the edits of one edit block as one replacement of
-// the stretch they span, and of a change of formats as a replacement of
-// the characters by themselves. So that positions between the parts of a
-// composite edit (a frame's marks put around paragraphs, a column's cells
-// put into every row) move as the parts move them, and a change of formats
-// moves none, the table keeps a copy of the document's characters and
-// compares the stretch before and after; an edit known to be one
-// replacement is marked as such (OneReplacement) and needs no comparison.
+// The document's model tells of each edit it makes (ToldEdit), exactly. Of
+// other edits (a table's or a frame's, a file being read, a person typing)
+// the engine tells only that something changed, or, once a window has laid
+// the document out, the stretch that an edit block or a change of formats
+// spanned. The table then compares a copy it keeps of the document's
+// characters with what they are now, and splits the change into its parts,
+// so that positions between the parts of a composite edit (a frame's marks
+// put around paragraphs, a column's cells put into every row) move as the
+// parts move them, and a change of formats moves none. It keeps that copy
+// from when it first holds a position.
 class LivePositions {
 public:
     using Id = std::uint32_t;
 
-    // While it lives, the document's edits are single replacements.
-    class OneReplacement {
+    // An edit the document's model makes and tells of: while it lives the
+    // engine's notices are let be, and done() tells what the edit did.
+    class ToldEdit {
     public:
-        explicit OneReplacement(QTextDocument& document);
-        ~OneReplacement();
-        OneReplacement(const OneReplacement&) = delete;
-        OneReplacement& operator=(const OneReplacement&) = delete;
+        explicit ToldEdit(QTextDocument& document);
+        ~ToldEdit();
+        ToldEdit(const ToldEdit&) = delete;
+        ToldEdit& operator=(const ToldEdit&) = delete;
+
+        // `removed` characters at `position` replaced by `added` others.
+        void done(int position, int removed, int added);
 
     private:
         std::shared_ptr<LivePositions> positions_;
@@ -71,9 +77,13 @@ public:
     std::size_t size() const { return places_.size() - freeIds_.size(); }
 
 private:
-    // The engine's notice: `removed` characters at `position` replaced by
-    // `added`, possibly in several parts, possibly by the same characters.
-    void contentsChanged(int position, int removed, int added);
+    // The engine's notices: the stretch an edit spanned, and that the
+    // document changed.
+    void stretchChanged(int position, int removed, int added);
+    void documentChanged();
+    // The stretch at `position` that read `before` reads `now`.
+    void apply(int position, QStringView before, const QString& now);
+    void watch();
 
     static constexpr std::uint32_t KEEP = 0x80000000u;
     static constexpr std::size_t LARGEST_BLOCK = 512;
@@ -105,7 +115,9 @@ private:
     // The document's characters as the engine holds them, as of the last
     // notice.
     QString characters_;
-    bool oneReplacement_ = false;
+    bool watching_ = false;
+    bool told_ = false;
+    bool stretchTold_ = false;
     std::vector<Block> blocks_;
     std::vector<std::uint32_t> order_;
     std::vector<std::uint32_t> freeBlocks_;

@@ -1,5 +1,6 @@
 #include "servers/word/live_positions.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -61,10 +62,11 @@ TEST(LivePositions, FollowEveryKindOfEditAsTheEnginesCursorsDo) {
              cursor.insertText(QStringLiteral("XYZ"));
              cursor.endEditBlock();
          }},
-        {"a replacement marked as one, by characters partly the same",
+        {"a replacement told as one, by characters partly the same",
          [&](QTextDocument& d) {
-             LivePositions::OneReplacement one(d);
+             LivePositions::ToldEdit told(d);
              at(d, 2, 8).insertText(QStringLiteral("cde"));
+             told.done(2, 6, 3);
          }},
         {"a change of formats",
          [&](QTextDocument& d) {
@@ -92,15 +94,21 @@ TEST(LivePositions, FollowEveryKindOfEditAsTheEnginesCursorsDo) {
              d.redo();
          }},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.label);
-        QTextDocument document;
-        at(document, 0).insertText(QStringLiteral("abcdefghijkl\u2029mnopqrstuvwx\u2029yz0123456789"));
-        EveryPosition every(document);
-        row.edit(document);
-        for (std::size_t i = 0; i < every.ids.size(); ++i)
-            EXPECT_EQ(every.positions->position(every.ids[i]), every.cursors[i].position())
-                << "from " << i / 2 << (i % 2 ? ", keeping its place" : "");
+    // The engine tells where an edit was only once the document has a
+    // layout, as a window gives it.
+    for (bool laidOut : {false, true}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.label) + (laidOut ? ", laid out" : ""));
+            QTextDocument document;
+            if (laidOut)
+                document.documentLayout();
+            at(document, 0).insertText(QStringLiteral("abcdefghijkl\u2029mnopqrstuvwx\u2029yz0123456789"));
+            EveryPosition every(document);
+            row.edit(document);
+            for (std::size_t i = 0; i < every.ids.size(); ++i)
+                EXPECT_EQ(every.positions->position(every.ids[i]), every.cursors[i].position())
+                    << "from " << i / 2 << (i % 2 ? ", keeping its place" : "");
+        }
     }
 }
 
