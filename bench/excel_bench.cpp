@@ -15,10 +15,22 @@
 
 namespace {
 
+// A workbook file removed when the program ends.
+struct TemporaryFile {
+    explicit TemporaryFile(std::filesystem::path made) : path(std::move(made)) {}
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+    std::filesystem::path path;
+};
+
 // A workbook of mixed cells whose file is a little over 10 MB: numbers
 // mostly, texts from a table of a thousand, and logical values.
 const std::filesystem::path& largeWorkbook() {
-    static const std::filesystem::path path = [] {
+    static const TemporaryFile file([] {
         excelserver::Workbook workbook(u"large.xls", u"large.xls");
         excelserver::Worksheet& sheet = workbook.addSheet(u"Data");
         for (int row = 1; row <= 6400; ++row) {
@@ -35,14 +47,13 @@ const std::filesystem::path& largeWorkbook() {
             }
         }
         auto bytes = excelserver::makeCompoundFile(excelserver::writeWorkbookStream(workbook));
-        auto file =
+        auto made =
             std::filesystem::temp_directory_path() / ("quenlow-bench-" + std::to_string(getpid()) + ".xls");
-        std::ofstream(file, std::ios::binary)
+        std::ofstream(made, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        std::atexit([] { std::filesystem::remove(largeWorkbook()); });
-        return file;
-    }();
-    return path;
+        return made;
+    }());
+    return file.path;
 }
 
 void ExcelOpen10MB(benchmark::State& state) {

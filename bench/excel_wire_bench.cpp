@@ -1,6 +1,6 @@
-// The stand-in Excel through the wire: Value2 of a large area in one call
-// on a quenlow-excel process, and a cold activation up to the first
-// answered call. quenlow-excel is the one built beside this program.
+// The stand-in Excel through the wire: Value2 of a large area read and
+// written in one call on a quenlow-excel process, and a cold activation up
+// to the first answered call. quenlow-excel is the one built beside this program.
 
 #include "platform/com/activation.h"
 #include "platform/com/registry.h"
@@ -156,6 +156,91 @@ void ExcelValue2Mixed100k(benchmark::State& state) {
     value2ThroughTheWire(state, true);
 }
 BENCHMARK(ExcelValue2Mixed100k)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A new Excel with one new workbook, and its range A1:IP4000: a million
+// cells, as a sheet has 256 columns only.
+struct MillionCells {
+    explicit MillionCells(benchmark::State& state) : setting(state), excel(newExcel()) {
+        bool ok = excel != nullptr;
+        const com::Variant workbooks =
+            ok ? call(*excel, lib::application.idOf("Workbooks"), com::DISPATCH_PROPERTYGET, {}, ok)
+               : com::Variant();
+        if (ok)
+            call(*workbooks.dispatch(), lib::workbooks.idOf("Add"), com::DISPATCH_METHOD, {}, ok);
+        if (ok)
+            area = call(*excel, lib::application.idOf("Range"), com::DISPATCH_PROPERTYGET,
+                        {com::Variant(u"A1:IP4000")}, ok);
+        if (!ok)
+            state.SkipWithError("quenlow-excel did not start or make a workbook");
+    }
+    ~MillionCells() {
+        bool ok = true;
+        if (excel)
+            call(*excel, lib::application.idOf("Quit"), com::DISPATCH_METHOD, {}, ok);
+    }
+    explicit operator bool() const { return area.isObject(); }
+
+    // Numbers, a different one in every cell, held packed as a client's
+    // array of values is after it has crossed.
+    static com::Variant numbers(double shift) {
+        std::vector<double> values(rows * columns);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            values[i] = static_cast<double>(i) * 0.5 + shift;
+        return com::Variant(com::SafeArray::ofNumberValues({{1, rows}, {1, columns}}, values));
+    }
+
+    static constexpr int rows = 4000;
+    static constexpr int columns = 250;
+    ExcelSetting setting;
+    com::ComPtr<com::IDispatch> excel;
+    com::Variant area;
+};
+
+void ExcelValue2Get1M(benchmark::State& state) {
+    MillionCells cells(state);
+    if (!cells)
+        return;
+    bool ok = true;
+    const com::Variant numbers = MillionCells::numbers(1);
+    call(*cells.area.dispatch(), 1388, com::DISPATCH_PROPERTYPUT, {numbers}, ok);
+    const com::DispParams none;
+    com::Variant result;
+    for (auto _ : state) {
+        result = com::Variant();
+        if (cells.area.dispatch()->Invoke(1388, com::IID_NULL, 0, com::DISPATCH_PROPERTYGET, none, &result,
+                                          nullptr, nullptr) != com::S_OK) {
+            state.SkipWithError("Value2 failed");
+            break;
+        }
+        benchmark::DoNotOptimize(result);
+    }
+    if (!(result == numbers))
+        state.SkipWithError("Value2 did not read the numbers written");
+    state.SetItemsProcessed(state.iterations() * MillionCells::rows * MillionCells::columns);
+}
+BENCHMARK(ExcelValue2Get1M)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void ExcelValue2Put1M(benchmark::State& state) {
+    MillionCells cells(state);
+    if (!cells)
+        return;
+    com::DispParams put;
+    put.args = {MillionCells::numbers(2)};
+    put.namedIds = {com::DISPID_PROPERTYPUT};
+    for (auto _ : state) {
+        if (cells.area.dispatch()->Invoke(1388, com::IID_NULL, 0, com::DISPATCH_PROPERTYPUT, put, nullptr,
+                                          nullptr, nullptr) != com::S_OK) {
+            state.SkipWithError("Value2 failed");
+            break;
+        }
+    }
+    bool ok = true;
+    const com::Variant written = call(*cells.area.dispatch(), 1388, com::DISPATCH_PROPERTYGET, {}, ok);
+    if (!ok || !(written == put.args[0]))
+        state.SkipWithError("Value2 did not write the numbers");
+    state.SetItemsProcessed(state.iterations() * MillionCells::rows * MillionCells::columns);
+}
+BENCHMARK(ExcelValue2Put1M)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // From the creation of a new Excel to its first answered call; the Excel
 // then ends by itself once its client lets go.

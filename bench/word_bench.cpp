@@ -1,7 +1,8 @@
 // quenlow-word through the wire, measured beside RawSocketRoundTrip: a scan
-// of seven-character windows over documents of two sizes, opening a long
-// RTF file, starting Word by activation, and the server's memory after a
-// million ranges.
+// of seven-character windows over documents of two sizes and inside one long
+// paragraph, opening a long RTF file and counting its pages, an edit while a
+// client holds many ranges, starting Word by activation, and the server's
+// memory after a million ranges.
 #ifdef QUENLOW_WORD
 
 #include "platform/com/activation.h"
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <optional>
 #include <poll.h>
 #include <sstream>
@@ -191,16 +193,24 @@ std::u16string prose(std::size_t length) {
 }
 
 // One iteration is one window of the scan: Range(i, i + 7) with its bounds
-// by reference, then the range's Text.
-void scanWindows(benchmark::State& state, std::size_t length) {
+// by reference, then the range's Text. The windows visit the whole
+// document: each starts a fixed stride after the one before, the stride
+// being about 0.618 of the document and prime to its length, so that every
+// window is read once before any is read again.
+void scanWindows(benchmark::State& state, const std::u16string& content) {
     WordSession session(state);
     if (!session)
         return;
-    const com::ComPtr<com::IDispatch> document = session.newDocument(prose(length));
+    const com::ComPtr<com::IDispatch> document = session.newDocument(content);
     const com::DispId rangeId = word::document.idOf("Range");
     const com::DispId textId = word::range.idOf("Text");
-    const auto windows = static_cast<std::int32_t>(length - 7);
+    const auto windows = static_cast<std::int32_t>(content.size() - 7);
+    auto stride = static_cast<std::int32_t>(windows * 0.6180339887);
+    while (std::gcd(stride, windows) != 1)
+        ++stride;
     std::int32_t i = 0;
+    std::int32_t lowest = windows;
+    std::int32_t highest = 0;
     for (auto _ : state) {
         com::Variant start(i);
         com::Variant end(i + 7);
@@ -213,36 +223,74 @@ void scanWindows(benchmark::State& state, std::size_t length) {
             state.SkipWithError("a window failed");
             break;
         }
-        i = (i + 1) % windows;
+        lowest = std::min(lowest, i);
+        highest = std::max(highest, i);
+        i = static_cast<std::int32_t>((std::int64_t{i} + stride) % windows);
     }
-    state.counters["characters"] = static_cast<double>(length);
+    state.counters["characters"] = static_cast<double>(content.size());
+    state.counters["first_window"] = lowest;
+    state.counters["last_window"] = highest;
 }
 
 void WordScan10k(benchmark::State& state) {
-    scanWindows(state, 10000);
+    scanWindows(state, prose(10000));
 }
 BENCHMARK(WordScan10k)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void WordScan100k(benchmark::State& state) {
-    scanWindows(state, 100000);
+    scanWindows(state, prose(100000));
 }
 BENCHMARK(WordScan100k)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+// The same scan inside one paragraph of a million characters: a window
+// there should cost what it costs in a short paragraph.
+void WordScanOneLongParagraph(benchmark::State& state) {
+    std::u16string content = prose(1000000);
+    std::replace(content.begin(), content.end(), u'\r', u' ');
+    scanWindows(state, content);
+}
+BENCHMARK(WordScanOneLongParagraph)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// An RTF file of `paragraphs` paragraphs of about 600 characters, every
+// tenth in bold; seven of them fill a page at Word's default page setup.
+std::filesystem::path writeLongDocument(const char* name, int paragraphs) {
+    std::filesystem::path file = WordSetting::folder() / name;
+    std::ofstream out(file, std::ios::binary);
+    out << "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24\n";
+    const std::u16string paragraph = prose(600);
+    std::string ascii(paragraph.begin(), paragraph.end());
+    ascii.erase(std::remove(ascii.begin(), ascii.end(), '\r'), ascii.end());
+    for (int i = 0; i < paragraphs; ++i)
+        out << (i % 10 == 0 ? "{\\b " : "{") << ascii << "}\\par\n";
+    out << "}";
+    return file;
+}
+
 // An RTF file of at least 100 pages at Word's default page setup.
 const std::filesystem::path& hundredPages() {
-    static const std::filesystem::path path = [] {
-        std::filesystem::path file = WordSetting::folder() / "hundred-pages.doc";
-        std::ofstream out(file, std::ios::binary);
-        out << "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24\n";
-        const std::u16string paragraph = prose(600);
-        std::string ascii(paragraph.begin(), paragraph.end());
-        ascii.erase(std::remove(ascii.begin(), ascii.end(), '\r'), ascii.end());
-        for (int i = 0; i < 700; ++i)
-            out << (i % 10 == 0 ? "{\\b " : "{") << ascii << "}\\par\n";
-        out << "}";
-        return file;
-    }();
+    static const std::filesystem::path path = writeLongDocument("hundred-pages.doc", 700);
     return path;
+}
+
+// An RTF file of at least 1,000 pages.
+const std::filesystem::path& thousandPages() {
+    static const std::filesystem::path path = writeLongDocument("thousand-pages.doc", 7000);
+    return path;
+}
+
+// ComputeStatistics(wdStatisticPages) of `document`, or -1.
+int pagesOf(com::IDispatch* document) {
+    com::Variant counted;
+    if (com::failed(invoke(document, word::document.idOf("ComputeStatistics"), com::DISPATCH_METHOD,
+                           {com::Variant(word::constants::wdStatisticPages)}, &counted)) ||
+        counted.type() != com::VarType::I4)
+        return -1;
+    return counted.i4();
+}
+
+void closeDocument(com::IDispatch* document) {
+    com::Variant ignored;
+    invoke(document, word::document.idOf("Close"), com::DISPATCH_METHOD, {com::Variant(0)}, &ignored);
 }
 
 void WordOpen100Pages(benchmark::State& state) {
@@ -261,21 +309,90 @@ void WordOpen100Pages(benchmark::State& state) {
         }
         state.PauseTiming();
         com::ComPtr<com::IDispatch> document = objectOf(opened);
-        if (!pages) {
-            com::Variant counted;
-            invoke(document.get(), word::document.idOf("ComputeStatistics"), com::DISPATCH_METHOD,
-                   {com::Variant(word::constants::wdStatisticPages)}, &counted);
-            pages = counted.i4();
-        }
-        com::Variant ignored;
-        invoke(document.get(), word::document.idOf("Close"), com::DISPATCH_METHOD, {com::Variant(0)},
-               &ignored);
+        if (!pages)
+            pages = pagesOf(document.get());
+        closeDocument(document.get());
         state.ResumeTiming();
     }
     state.counters["pages"] = pages;
     state.counters["kilobytes"] = static_cast<double>(std::filesystem::file_size(hundredPages())) / 1e3;
 }
 BENCHMARK(WordOpen100Pages)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Open a file of 1,000 pages and count its pages: the layout of the whole
+// document. Closing it is not counted.
+void WordLayout1000Pages(benchmark::State& state) {
+    WordSession session(state);
+    if (!session)
+        return;
+    const std::u16string file = thousandPages().u16string();
+    const com::ComPtr<com::IDispatch> documents = session.documents();
+    int pages = 0;
+    for (auto _ : state) {
+        com::Variant opened;
+        if (com::failed(invoke(documents.get(), word::documents.idOf("Open"), com::DISPATCH_METHOD,
+                               {com::Variant(file)}, &opened)) ||
+            (pages = pagesOf(objectOf(opened).get())) < 1000) {
+            state.SkipWithError("the file did not open, or has fewer than 1,000 pages");
+            break;
+        }
+        state.PauseTiming();
+        closeDocument(objectOf(opened).get());
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = pages;
+    state.counters["kilobytes"] = static_cast<double>(std::filesystem::file_size(thousandPages())) / 1e3;
+}
+BENCHMARK(WordLayout1000Pages)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// One InsertAfter on a range while the client holds state.range(0) other
+// ranges of the same document, spread over it; the server's resident memory
+// per held range is reported beside it.
+void RangeEditWithLiveRanges(benchmark::State& state) {
+    WordSession session(state);
+    if (!session)
+        return;
+    const auto held = static_cast<int>(state.range(0));
+    const com::ComPtr<com::IDispatch> document = session.newDocument(prose(10000));
+    const com::DispId rangeId = word::document.idOf("Range");
+    auto rangeOf = [&](int start, int end) {
+        com::Variant range;
+        invoke(document.get(), rangeId, com::DISPATCH_METHOD, {com::Variant(end), com::Variant(start)},
+               &range);
+        return objectOf(range);
+    };
+    const com::ComPtr<com::IDispatch> edited = rangeOf(100, 110);
+    const long before = residentBytes(session.pid());
+    std::vector<com::ComPtr<com::IDispatch>> ranges;
+    ranges.reserve(static_cast<std::size_t>(held));
+    for (int i = 0; i < held; ++i) {
+        const int start = static_cast<int>((std::int64_t{i} * 7919) % 9990);
+        ranges.push_back(rangeOf(start, start + 10));
+        if (!ranges.back()) {
+            state.SkipWithError("a range failed");
+            return;
+        }
+    }
+    const long after = residentBytes(session.pid());
+    const com::DispId insertAfter = word::range.idOf("InsertAfter");
+    for (auto _ : state) {
+        com::Variant ignored;
+        if (com::failed(
+                invoke(edited.get(), insertAfter, com::DISPATCH_METHOD, {com::Variant(u"x")}, &ignored))) {
+            state.SkipWithError("InsertAfter failed");
+            break;
+        }
+    }
+    state.counters["ranges"] = held;
+    if (held > 0)
+        state.counters["server_bytes_per_range"] = static_cast<double>(after - before) / held;
+}
+BENCHMARK(RangeEditWithLiveRanges)
+    ->Arg(0)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // From CoCreateInstance to the answer of the first call.
 void WordColdActivation(benchmark::State& state) {
@@ -533,38 +650,6 @@ void WordBuild15MB(benchmark::State& state) {
     state.counters["megabytes"] = pieces * 0.1;
 }
 BENCHMARK(WordBuild15MB)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-// 7,000 paragraphs of about 600 characters, every tenth in bold: 1,000 pages.
-const std::filesystem::path& thousandPageFile() {
-    static const std::filesystem::path path = [] {
-        std::filesystem::path file = WordSetting::folder() / "thousand-pages.doc";
-        std::ofstream out(file, std::ios::binary);
-        out << rtfHeader;
-        const std::string paragraph = asciiProse(600);
-        for (int i = 0; i < 7000; ++i)
-            out << (i % 10 == 0 ? "{\\b " : "{") << paragraph << "}\\par\n";
-        out << "}";
-        return file;
-    }();
-    return path;
-}
-
-// Open a file of 1,000 pages and count its pages: the layout of the whole
-// document. Closing it is not counted.
-void WordLayout1000Pages(benchmark::State& state) {
-    int pages = 0;
-    openVisible(state, thousandPageFile(),
-                [&](benchmark::State& running, const WordSession&, com::IDispatch* document) {
-                    pages = pageCountOf(document);
-                    if (pages < 1000) {
-                        running.SkipWithError("fewer than 1,000 pages");
-                        return false;
-                    }
-                    return true;
-                });
-    state.counters["pages"] = pages;
-}
-BENCHMARK(WordLayout1000Pages)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

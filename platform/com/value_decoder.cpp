@@ -236,18 +236,49 @@ PackedValues ValueDecoder::packedValues(std::size_t count) {
 
 // Texts already made for this frame are shared by content: a column of
 // an array often repeats a few labels, and each repeat then costs no
-// allocation. The table is a direct-mapped cache of recent texts, so a
-// frame of texts that never repeat costs one look-up each and no more.
+// allocation. The table is a cache of recent texts, looked up in a few
+// neighbouring slots, so a frame of texts that never repeat costs a few
+// comparisons each and no more. It starts small and grows fourfold, up to
+// its largest size, while half of its slots are taken. A new text whose few
+// slots are all taken takes the place of the first.
 SharedText ValueDecoder::sharedText(std::span<const std::uint8_t> bytes) {
     if (bytes.empty())
         return SharedText();
-    if (recentTexts_.empty())
-        recentTexts_.resize(RECENT_TEXTS);
-    SharedText& slot = recentTexts_[hashOf(bytes) % RECENT_TEXTS];
-    const std::u16string& held = slot.text();
-    if (held.size() * 2 != bytes.size() || std::memcmp(held.data(), bytes.data(), bytes.size()) != 0)
-        slot = SharedText(Reader::textOf(bytes));
-    return slot;
+    if (textsHeld_ * 2 >= recentTexts_.size() && recentTexts_.size() < MOST_RECENT_TEXTS)
+        growRecentTexts();
+    const std::size_t mask = recentTexts_.size() - 1;
+    const std::size_t first = hashOf(bytes) & mask;
+    for (std::size_t probe = 0; probe < PROBES; ++probe) {
+        SharedText& slot = recentTexts_[(first + probe) & mask];
+        const std::u16string& held = slot.text();
+        if (held.empty()) {
+            slot = SharedText(Reader::textOf(bytes));
+            ++textsHeld_;
+            return slot;
+        }
+        if (held.size() * 2 == bytes.size() && std::memcmp(held.data(), bytes.data(), bytes.size()) == 0)
+            return slot;
+    }
+    SharedText& replaced = recentTexts_[first];
+    replaced = SharedText(Reader::textOf(bytes));
+    return replaced;
+}
+
+void ValueDecoder::growRecentTexts() {
+    std::vector<SharedText> grown(recentTexts_.empty() ? FIRST_RECENT_TEXTS : recentTexts_.size() * 4);
+    const std::size_t mask = grown.size() - 1;
+    for (SharedText& held : recentTexts_) {
+        const std::u16string& text = held.text();
+        if (text.empty())
+            continue;
+        const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size() * 2);
+        // The larger table is at most a quarter full: a free slot is near.
+        std::size_t at = hashOf(bytes) & mask;
+        while (!grown[at].text().empty())
+            at = (at + 1) & mask;
+        grown[at] = std::move(held);
+    }
+    recentTexts_ = std::move(grown);
 }
 
 Variant ValueDecoder::boolean() {

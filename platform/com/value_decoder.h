@@ -39,9 +39,17 @@ private:
     Reader reader_;
     ObjectMarshaler& marshaler_;
     std::size_t elements_ = 0;
-    // Texts already made for this frame, by content (see sharedText).
-    static constexpr std::size_t RECENT_TEXTS = 1024;
+    // Texts already made for this frame, by content (see sharedText). The
+    // table grows with the texts the frame holds, so that a frame of few
+    // texts sets up few slots.
+    static constexpr std::size_t FIRST_RECENT_TEXTS = 4;
+    static constexpr std::size_t MOST_RECENT_TEXTS = 1024;
+    static_assert(MOST_RECENT_TEXTS == FIRST_RECENT_TEXTS << 8,
+                  "the table grows fourfold to its largest size");
+    void growRecentTexts();
     std::vector<SharedText> recentTexts_;
+    std::size_t textsHeld_ = 0;
+    static constexpr std::size_t PROBES = 4;
 };
 
 } // namespace com::wire

@@ -1,7 +1,9 @@
 #include "servers/excel/column_values.h"
 
 #include "platform/com/variant.h"
+#include "platform/typelib/excel_library.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace excelserver {
@@ -116,6 +118,83 @@ void ColumnValues::clear(int firstRow, int lastRow) {
                 blocks_[block].reset();
         }
         row += static_cast<int>(to - from);
+    }
+}
+
+void ColumnValues::setPacked(int firstRow, std::size_t count, const std::uint8_t* kinds,
+                             const std::uint64_t* words, const std::vector<com::SharedText>& texts) {
+    if (firstRow < 1)
+        throw std::out_of_range("a row outside the sheet");
+    std::size_t done = 0;
+    while (done < count) {
+        const std::size_t row = static_cast<std::size_t>(firstRow - 1) + done;
+        const std::size_t block = row / blockRows;
+        const std::size_t from = row % blockRows;
+        const std::size_t length = std::min(count - done, blockRows - from);
+        const std::uint8_t* blockKinds = kinds ? kinds + done : nullptr;
+        const std::uint64_t* blockWords = words + done;
+        const bool allEmpty = blockKinds && std::all_of(blockKinds, blockKinds + length,
+                                                        [](std::uint8_t k) { return k == packedEmpty; });
+        if (allEmpty) {
+            clear(static_cast<int>(row) + 1, static_cast<int>(row + length));
+            done += length;
+            continue;
+        }
+        if (block >= blocks_.size())
+            blocks_.resize(block + 1);
+        if (!blocks_[block])
+            blocks_[block] = std::make_unique<Block>();
+        Block& held = *blocks_[block];
+        if (!blockKinds) {
+            // Numbers alone: their words are their bits, as kept here.
+            for (std::size_t at = from; at < from + length; ++at) {
+                if (held.kinds[at] == packedEmpty)
+                    ++held.values;
+                else if (held.kinds[at] == packedText)
+                    (*held.texts)[at] = {};
+                held.kinds[at] = packedNumber;
+            }
+            std::copy(blockWords, blockWords + length,
+                      held.words.begin() + static_cast<std::ptrdiff_t>(from));
+            if (length == blockRows)
+                held.lookedUp = 0;
+            else
+                held.lookedUp &= ~(((std::uint64_t{1} << length) - 1) << from);
+        } else {
+            for (std::size_t i = 0; i < length; ++i) {
+                const std::size_t at = from + i;
+                const std::uint8_t kind = blockKinds[i];
+                if (held.kinds[at] == packedText)
+                    (*held.texts)[at] = {};
+                if (kind == packedEmpty) {
+                    if (held.kinds[at] != packedEmpty)
+                        --held.values;
+                    held.kinds[at] = packedEmpty;
+                    held.words[at] = 0;
+                    held.setLookedUp(at, false);
+                    continue;
+                }
+                if (held.kinds[at] == packedEmpty)
+                    ++held.values;
+                held.kinds[at] = kind;
+                held.setLookedUp(at, isTextOrError(kind));
+                if (kind == packedText) {
+                    if (!held.texts)
+                        held.texts = std::make_unique<std::array<com::SharedText, blockRows>>();
+                    (*held.texts)[at] = texts[blockWords[i]];
+                    held.words[at] = 0;
+                } else if (kind == packedError) {
+                    held.words[at] = static_cast<std::uint64_t>(
+                        *cellErrorFromNumber(static_cast<int>(static_cast<std::uint32_t>(blockWords[i]) -
+                                                              typelib::excel::constants::errorValueBase)));
+                } else {
+                    held.words[at] = blockWords[i];
+                }
+            }
+            if (held.values == 0)
+                blocks_[block].reset();
+        }
+        done += length;
     }
 }
 

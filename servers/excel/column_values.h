@@ -32,6 +32,12 @@ public:
     // An empty value takes the row's value away.
     void set(int row, CellValue value);
     void clear(int firstRow, int lastRow);
+    // Sets `count` rows from `firstRow` to packed values as com::PackedValues
+    // holds them: `kinds` (null when every value is a number) and `words`,
+    // a text's word an index into `texts` and an error's its automation
+    // code, which must be a cell's.
+    void setPacked(int firstRow, std::size_t count, const std::uint8_t* kinds, const std::uint64_t* words,
+                   const std::vector<com::SharedText>& texts);
 
     // Appends the kinds and words of `count` rows from `firstRow`. A text's
     // word is what indexOf(text) gives; an error's is its automation code.

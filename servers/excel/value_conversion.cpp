@@ -157,6 +157,66 @@ com::Variant valuesOf(const Worksheet& sheet, const CellArea& area) {
     return com::Variant(packedValuesOf(sheet, area));
 }
 
+namespace {
+
+// Whether a packed value's kind and word are ones a cell can hold.
+bool fitsACell(std::uint8_t kind, std::uint64_t word) {
+    switch (kind) {
+    case com::packedEmpty:
+    case com::packedR8:
+    case com::packedBStr:
+    case com::packedBool:
+        return true;
+    case com::packedError: {
+        const auto code = static_cast<std::uint32_t>(word);
+        return code >= errorValueBase && code < errorValueBase + 0x10000 &&
+               cellErrorFromNumber(static_cast<int>(code - errorValueBase)).has_value();
+    }
+    default:
+        return false;
+    }
+}
+
+// Puts a two-dimensional array held packed, or of doubles, that covers the
+// area into its cells a column's block at a time, straight from the array:
+// each column of the area is a stretch of the array's words (first index
+// fastest). False for any other array, left to be put element by element.
+bool assignPacked(Worksheet& sheet, const CellArea& area, const com::SafeArray& array) {
+    const com::PackedValues* packed = array.packedValues();
+    const bool doubles = array.elementType() == com::VarType::R8;
+    if ((!packed && !doubles) || array.dimensions() != 2 ||
+        array.bounds()[0].count < static_cast<std::uint32_t>(area.rows()) ||
+        array.bounds()[1].count < static_cast<std::uint32_t>(area.columns()))
+        return false;
+    const std::size_t rows = array.bounds()[0].count;
+    const std::size_t count = static_cast<std::size_t>(area.rows());
+    const std::uint8_t* kinds = packed && !packed->kinds.empty() ? packed->kinds.data() : nullptr;
+    const std::uint64_t* words =
+        packed ? packed->words.data() : reinterpret_cast<const std::uint64_t*>(array.doubles().data());
+    static_assert(sizeof(double) == sizeof(std::uint64_t));
+    static const std::vector<com::SharedText> noTexts;
+    const std::vector<com::SharedText>& texts = packed ? packed->texts : noTexts;
+    // Every value is checked first: a bad one leaves the cells unchanged.
+    if (kinds) {
+        for (int column = 0; column < area.columns(); ++column) {
+            const std::size_t from = static_cast<std::size_t>(column) * rows;
+            for (std::size_t i = from; i < from + count; ++i) {
+                if (!fitsACell(kinds[i], words[i])) {
+                    toCellValue(packed->valueAt(i)); // throws the failure of that value
+                    return false;
+                }
+            }
+        }
+    }
+    sheet.setValues(area, [&](int column, ColumnValues& values) {
+        const std::size_t from = static_cast<std::size_t>(column - area.firstColumn) * rows;
+        values.setPacked(area.firstRow, count, kinds ? kinds + from : nullptr, words + from, texts);
+    });
+    return true;
+}
+
+} // namespace
+
 void assignValues(Worksheet& sheet, const CellArea& area, const com::Variant& given) {
     const com::Variant& value = given.dereferenced();
     if (value.isObject()) {
@@ -180,6 +240,8 @@ void assignValues(Worksheet& sheet, const CellArea& area, const com::Variant& gi
     if (array.dimensions() != 1 && array.dimensions() != 2)
         throw com::DispatchError(com::DISP_E_TYPEMISMATCH,
                                  "Only an array of one or two dimensions fits cells");
+    if (assignPacked(sheet, area, array))
+        return;
     // Convert everything first: a bad element leaves the cells unchanged.
     std::vector<CellValue> cells;
     cells.reserve(static_cast<std::size_t>(area.cellCount()));

@@ -91,6 +91,43 @@ Cell& Worksheet::cellAt(CellPosition position) {
     return *cell;
 }
 
+void Worksheet::storeCells(const CellArea& area) {
+    if (area.firstRow < 1 || area.lastRow > sheetRows || area.firstColumn < 1 ||
+        area.lastColumn > sheetColumns)
+        throw std::out_of_range("a cell outside the sheet");
+    if (area.lastRow > static_cast<int>(rows_.size()))
+        rows_.resize(static_cast<std::size_t>(area.lastRow));
+    const auto columns = static_cast<std::size_t>(area.columns());
+    for (int row = area.firstRow; row <= area.lastRow; ++row) {
+        auto& cells = rows_[static_cast<std::size_t>(row - 1)];
+        auto first = firstCellFrom(cells, area.firstColumn);
+        // Every cell there already, or none: the common cases, taken whole.
+        const auto there = static_cast<std::size_t>(cells.end() - first);
+        if (there >= columns && first[static_cast<std::ptrdiff_t>(columns) - 1].column == area.lastColumn &&
+            first->column == area.firstColumn)
+            continue;
+        if (first == cells.end() || first->column > area.lastColumn) {
+            std::vector<Cell> made;
+            made.reserve(columns);
+            for (int column = area.firstColumn; column <= area.lastColumn; ++column)
+                made.push_back(Cell{static_cast<std::uint16_t>(column), 0, 0, defaultCellFormat});
+            cells.insert(first, made.begin(), made.end());
+            storedCells_ += columns;
+            continue;
+        }
+        for (int column = area.firstColumn; column <= area.lastColumn; ++column)
+            cellAt({row, column});
+    }
+    const bool none = firstRow_ == 0;
+    firstRow_ = none ? area.firstRow : std::min(firstRow_, area.firstRow);
+    lastRow_ = none ? area.lastRow : std::max(lastRow_, area.lastRow);
+    firstColumn_ = none ? area.firstColumn : std::min(firstColumn_, area.firstColumn);
+    lastColumn_ = none ? area.lastColumn : std::max(lastColumn_, area.lastColumn);
+    std::erase_if(formulas_, [&](const auto& entry) {
+        return area.contains({static_cast<int>(entry.first >> 8), static_cast<int>(entry.first & 0xFF) + 1});
+    });
+}
+
 CellValue Worksheet::value(CellPosition position) const {
     if (position.column < 1 || position.column > sheetColumns)
         return {};

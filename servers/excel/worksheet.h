@@ -73,6 +73,15 @@ public:
     void setBlank(CellPosition position);
     // Takes the values out of the area's cells and keeps their formats.
     void clearContents(const CellArea& area);
+    // Sets the values of the area's cells a column at a time, as setValue
+    // would one by one: fill(column, values) sets the area's rows of each
+    // column.
+    template <class Fill> void setValues(const CellArea& area, Fill fill) {
+        storeCells(area);
+        for (int column = area.firstColumn; column <= area.lastColumn; ++column)
+            fill(column, columns_[static_cast<std::size_t>(column - 1)]);
+        markChanged();
+    }
 
     // From the first row and column to the last that hold a cell; nullopt for
     // a sheet without cells.
@@ -130,6 +139,8 @@ private:
     std::span<const Cell> rowCells(int row, int firstColumn, int lastColumn) const;
     // The stored cell, made blank when there is none.
     Cell& cellAt(CellPosition position);
+    // Stores every cell of the area that is not, and drops their formulas.
+    void storeCells(const CellArea& area);
     template <class Visit> void forEachCellToChange(const CellArea& area, Visit visit);
     void markChanged();
     static std::uint32_t formulaKey(CellPosition position) {

@@ -1,6 +1,7 @@
 #include "servers/word/document_model.h"
 
 #include "servers/word/layout_units.h"
+#include "servers/word/live_positions.h"
 #include "servers/word/page_layout.h"
 #include "servers/word/text_marks.h"
 
@@ -54,7 +55,8 @@ QTextCharFormat textFormatOnly(const QTextCharFormat& format) {
 }
 
 DocumentModel::DocumentModel(QObject* parent)
-    : QObject(parent), bookmarks_(engine_), selection_(engine_, 0, 0) {
+    : QObject(parent), bookmarks_(engine_), selectionStart_(&engine_), selectionEnd_(&engine_) {
+    selectionEnd_.setKeepPositionOnInsert(true);
     QFont font(QStringLiteral("Times New Roman"));
     font.setPointSizeF(12.0);
     engine_.setDefaultFont(font);
@@ -78,18 +80,9 @@ int DocumentModel::clamp(int position) const {
 QString DocumentModel::text(int start, int end) const {
     start = clamp(start);
     end = std::clamp(end, start, this->end());
-    QString result;
-    result.reserve(end - start);
-    for (QTextBlock block = engine_.findBlock(start); block.isValid() && block.position() < end;
-         block = block.next()) {
-        const int blockStart = block.position();
-        const int separator = blockStart + block.length() - 1;
-        const QString content = block.text();
-        for (int position = std::max(start, blockStart); position < std::min(end, separator); ++position)
-            result += readable(content.at(position - blockStart));
-        if (separator >= start && separator < end)
-            result += readable(engine_.characterAt(separator));
-    }
+    QString result = engineCharacters(engine_, start, end);
+    for (QChar& character : result)
+        character = readable(character);
     return result;
 }
 
@@ -123,9 +116,12 @@ void DocumentModel::requireSameContainer(int start, int end) const {
 }
 
 int DocumentModel::insertText(int position, const QString& text, const QTextCharFormat& format) {
+    position = clamp(position);
+    LivePositions::ToldEdit edit(engine_);
     QTextCursor cursor(&engine_);
-    cursor.setPosition(clamp(position));
+    cursor.setPosition(position);
     cursor.insertText(engineText(text), textFormatOnly(format));
+    edit.done(position, 0, cursor.position() - position);
     return cursor.position();
 }
 
@@ -135,16 +131,19 @@ void DocumentModel::removeText(int start, int end) {
     if (start == end)
         return;
     requireSameContainer(start, end);
+    LivePositions::ToldEdit edit(engine_);
     QTextCursor cursor(&engine_);
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+    edit.done(start, end - start, 0);
 }
 
 int DocumentModel::replaceText(int start, int end, const QString& text, const QTextCharFormat& format) {
     start = clamp(start);
     end = std::clamp(end, start, this->end());
     requireSameContainer(start, end);
+    LivePositions::ToldEdit edit(engine_);
     QTextCursor cursor(&engine_);
     cursor.beginEditBlock();
     cursor.setPosition(start);
@@ -152,6 +151,7 @@ int DocumentModel::replaceText(int start, int end, const QString& text, const QT
     cursor.removeSelectedText();
     cursor.insertText(engineText(text), textFormatOnly(format));
     cursor.endEditBlock();
+    edit.done(start, end - start, cursor.position() - start);
     return cursor.position();
 }
 
@@ -160,6 +160,7 @@ void DocumentModel::mergeFormat(int start, int end, const QTextCharFormat& forma
     end = std::clamp(end, start, this->end());
     if (start == end)
         return;
+    LivePositions::ToldEdit edit(engine_);
     QTextCursor cursor(&engine_);
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
@@ -187,6 +188,7 @@ int DocumentModel::insertPicture(int start, int end, const QString& name, QSizeF
     format.setName(name);
     format.setWidth(toLayout(points.width()));
     format.setHeight(toLayout(points.height()));
+    LivePositions::ToldEdit edit(engine_);
     QTextCursor cursor(&engine_);
     cursor.beginEditBlock();
     cursor.setPosition(start);
@@ -194,18 +196,21 @@ int DocumentModel::insertPicture(int start, int end, const QString& name, QSizeF
     cursor.removeSelectedText();
     cursor.insertImage(format);
     cursor.endEditBlock();
+    edit.done(start, end - start, cursor.position() - start);
     return cursor.position();
 }
 
 void DocumentModel::select(int start, int end) {
-    selection_.set(start, end);
+    start = clamp(start);
+    selectionStart_.setPosition(start);
+    selectionEnd_.setPosition(std::clamp(end, start, this->end()));
     typingFormat_.reset();
     emit selectionChanged();
 }
 
 QTextCharFormat DocumentModel::typingFormat() const {
-    int start = selection_.start();
-    int end = selection_.end();
+    int start = selectionStart();
+    int end = selectionEnd();
     if (start == end && typingFormat_ && typingFormatPosition_ == start)
         return *typingFormat_;
     if (start != end) {
@@ -218,12 +223,12 @@ QTextCharFormat DocumentModel::typingFormat() const {
 
 void DocumentModel::setTypingFormat(const QTextCharFormat& format) {
     typingFormat_ = textFormatOnly(format);
-    typingFormatPosition_ = selection_.start();
+    typingFormatPosition_ = selectionStart();
 }
 
 void DocumentModel::typeText(const QString& text) {
     QTextCharFormat format = typingFormat();
-    int end = replaceText(selection_.start(), selection_.end(), text, format);
+    int end = replaceText(selectionStart(), selectionEnd(), text, format);
     select(end, end);
 }
 

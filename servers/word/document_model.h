@@ -2,7 +2,6 @@
 
 #include "servers/word/bookmark_list.h"
 #include "servers/word/page_settings.h"
-#include "servers/word/tracked_range.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -10,7 +9,9 @@
 #include <QSizeF>
 #include <QString>
 #include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <vector>
@@ -73,8 +74,8 @@ public:
     int insertPicture(int start, int end, const QString& name, QSizeF points);
 
     // The selection: what the document's window shows as its cursor.
-    int selectionStart() const { return selection_.start(); }
-    int selectionEnd() const { return selection_.end(); }
+    int selectionStart() const { return selectionStart_.position(); }
+    int selectionEnd() const { return std::max(selectionStart_.position(), selectionEnd_.position()); }
     void select(int start, int end);
     // The format the selection types in; a font change on a collapsed
     // selection sets it for the text typed next there.
@@ -110,7 +111,13 @@ private:
     QImage layoutDevice_;
     QTextDocument engine_;
     BookmarkList bookmarks_;
-    TrackedRange selection_;
+    // The selection follows every edit as a range does, on two of the
+    // engine's own cursors: one selection costs nothing per edit, and while
+    // no range is held beside it, the table of ranges keeps no copy of the
+    // document (as while a file is read). The start moves with text
+    // inserted at it; the end keeps its place.
+    QTextCursor selectionStart_;
+    QTextCursor selectionEnd_;
     std::optional<QTextCharFormat> typingFormat_;
     int typingFormatPosition_ = -1;
     PageSettings page_;

@@ -7,13 +7,12 @@
 #include "servers/word/document_model.h"
 #include "servers/word/find.h"
 #include "servers/word/font.h"
-#include "servers/word/tracked_range.h"
 
 namespace wordserver {
 
 Range::Range(com::ComPtr<Document> document, int start, int end)
     : DispatchObject(typelib::word::range), document_(std::move(document)),
-      bounds_(std::make_unique<TrackedRange>(document_->model().engine(), start, end)) {}
+      bounds_(document_->model().engine(), start, end) {}
 
 Range::~Range() = default;
 
@@ -39,17 +38,17 @@ DocumentModel& Range::model() const {
 
 int Range::startPosition() const {
     model();
-    return bounds_->start();
+    return bounds_.start();
 }
 
 int Range::endPosition() const {
     model();
-    return bounds_->end();
+    return bounds_.end();
 }
 
 void Range::setBounds(int start, int end) {
     model();
-    bounds_->set(start, end);
+    bounds_.set(start, end);
 }
 
 com::Variant Range::text(com::Arguments&) {
@@ -61,7 +60,7 @@ void Range::putText(com::Arguments& arguments) {
     const int start = startPosition();
     const int end = content.replaceText(start, endPosition(), toQString(arguments.putText()),
                                         content.formatBefore(start));
-    bounds_->set(start, end);
+    bounds_.set(start, end);
 }
 
 com::Variant Range::start(com::Arguments&) {
@@ -102,7 +101,7 @@ com::Variant Range::insertAfter(com::Arguments& arguments) {
     const int start = startPosition();
     const int end = endPosition();
     const int after = content.insertText(end, toQString(arguments.text(0)), content.formatBefore(end));
-    bounds_->set(start, after);
+    bounds_.set(start, after);
     return {};
 }
 
@@ -112,7 +111,7 @@ com::Variant Range::insertBefore(com::Arguments& arguments) {
     const int end = endPosition();
     const int inserted =
         content.insertText(start, toQString(arguments.text(0)), content.formatBefore(start)) - start;
-    bounds_->set(start, end + inserted);
+    bounds_.set(start, end + inserted);
     return {};
 }
 

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "platform/com/dispatch_object.h"
+#include "servers/word/tracked_range.h"
 
-#include <memory>
 #include <span>
 
 namespace wordserver {
 
 class Document;
 class DocumentModel;
-class TrackedRange;
 
 // A span of a document's positions that follows the document's edits.
 class Range final : public com::DispatchObject<Range> {
@@ -41,7 +40,7 @@ public:
 
 private:
     com::ComPtr<Document> document_;
-    std::unique_ptr<TrackedRange> bounds_;
+    TrackedRange bounds_;
 };
 
 // The bounds of a range passed as an argument. A range of this server is

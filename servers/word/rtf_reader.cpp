@@ -3,6 +3,7 @@
 #include "servers/word/code_pages.h"
 #include "servers/word/document_builder.h"
 #include "servers/word/document_model.h"
+#include "servers/word/live_positions.h"
 #include "servers/word/page_layout.h"
 #include "servers/word/page_settings.h"
 #include "servers/word/rtf_content.h"
@@ -789,9 +790,12 @@ namespace {
 // edit, made with no page size, which the engine does not lay out. Its
 // page size then comes back as the file set it, which has the engine lay
 // the whole document out again, in steps between the calls Word serves.
+// The bookmarks the file sets are placed where they end up: the one notice
+// of the edit as a whole moves none of them.
 class LayoutAfterReading {
 public:
-    explicit LayoutAfterReading(DocumentModel& model) : model_(model), edit_(&model.engine()) {
+    explicit LayoutAfterReading(DocumentModel& model)
+        : model_(model), reading_(model.engine()), edit_(&model.engine()) {
         edit_.beginEditBlock();
         model_.engine().setPageSize(QSizeF(0, 0));
     }
@@ -799,6 +803,7 @@ public:
         QTextDocument& engine = model_.engine();
         engine.setPageSize(QSizeF(0, 0));
         edit_.endEditBlock();
+        LivePositions::of(engine)->rebase();
         engine.setPageSize(PageLayout::of(model_.pageSettings()).textArea.size());
     }
     LayoutAfterReading(const LayoutAfterReading&) = delete;
@@ -806,6 +811,7 @@ public:
 
 private:
     DocumentModel& model_;
+    LivePositions::ToldEdit reading_;
     QTextCursor edit_;
 };
 

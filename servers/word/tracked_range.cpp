@@ -1,29 +1,43 @@
 #include "servers/word/tracked_range.h"
 
-#include <QTextDocument>
 #include <algorithm>
 
 namespace wordserver {
 
-TrackedRange::TrackedRange(QTextDocument& document, int start, int end) : start_(&document), end_(&document) {
-    end_.setKeepPositionOnInsert(true);
-    set(start, end);
+namespace {
+
+std::pair<int, int> clamped(const LivePositions& positions, int start, int end) {
+    const int last = positions.last();
+    start = std::clamp(start, 0, last);
+    return {start, std::clamp(end, start, last)};
+}
+
+} // namespace
+
+TrackedRange::TrackedRange(QTextDocument& document, int start, int end)
+    : positions_(LivePositions::of(document)) {
+    const auto [first, last] = clamped(*positions_, start, end);
+    start_ = positions_->add(first, false);
+    end_ = positions_->add(last, true);
+}
+
+TrackedRange::~TrackedRange() {
+    positions_->remove(start_);
+    positions_->remove(end_);
 }
 
 int TrackedRange::start() const {
-    return start_.position();
+    return positions_->position(start_);
 }
 
 int TrackedRange::end() const {
-    return std::max(start_.position(), end_.position());
+    return std::max(positions_->position(start_), positions_->position(end_));
 }
 
 void TrackedRange::set(int start, int end) {
-    int last = start_.document()->characterCount() - 1;
-    start = std::clamp(start, 0, last);
-    end = std::clamp(end, start, last);
-    start_.setPosition(start);
-    end_.setPosition(end);
+    const auto [first, last] = clamped(*positions_, start, end);
+    positions_->move(start_, first);
+    positions_->move(end_, last);
 }
 
 } // namespace wordserver

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QTextCursor>
+#include "servers/word/live_positions.h"
+
+#include <memory>
 
 class QTextDocument;
 
@@ -13,6 +15,9 @@ namespace wordserver {
 class TrackedRange {
 public:
     TrackedRange(QTextDocument& document, int start, int end);
+    ~TrackedRange();
+    TrackedRange(const TrackedRange&) = delete;
+    TrackedRange& operator=(const TrackedRange&) = delete;
 
     int start() const;
     int end() const;
@@ -25,8 +30,9 @@ private:
     // The start moves with text inserted at it; the end keeps its place, so
     // a collapsed range has its start pass its end, and reads as collapsed
     // at the start.
-    QTextCursor start_;
-    QTextCursor end_;
+    std::shared_ptr<LivePositions> positions_;
+    LivePositions::Id start_;
+    LivePositions::Id end_;
 };
 
 } // namespace wordserver

@@ -1,8 +1,10 @@
+#include "platform/com/dispatch_object.h"
 #include "platform/com/text.h"
 #include "platform/typelib/excel_library.h"
 #include "servers/excel/value_conversion.h"
 #include "servers/excel/workbook.h"
 
+#include <bit>
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,6 +75,92 @@ TEST(Worksheet, ValuesOfAnAreaAreItsCellsColumnByColumn) {
                   (std::vector<com::ArrayBound>{{1, static_cast<std::uint32_t>(area.rows())},
                                                 {1, static_cast<std::uint32_t>(area.columns())}}));
     }
+}
+
+// An array held packed, or of doubles, goes into an area as its values put
+// one by one would: over cells with values and without, across blocks of
+// rows, from an array larger than the area; a value no cell can hold leaves
+// every cell as it was.
+TEST(Worksheet, AnArrayHeldPackedGoesInAsItsValuesOneByOneWould) {
+    auto prepared = [](Worksheet& sheet) {
+        for (int row = 50; row <= 200; row += 3)
+            sheet.setValue({row, 3}, row % 2 ? CellValue::text(u"old") : CellValue::number(row));
+        sheet.setValue({70, 5}, CellValue::boolean(true));
+        sheet.setBlank({300, 1});
+    };
+    auto kind = [](com::VarType type) { return static_cast<std::uint8_t>(type); };
+    const int rows = 140; // rows 61 to 200 of the area, one more in the array
+    com::PackedValues mixed;
+    mixed.texts = {com::SharedText(u"label"), com::SharedText(u"other")};
+    for (int i = 0; i < (rows + 1) * 4; ++i) {
+        switch (i % 7) {
+        case 0:
+            mixed.kinds.push_back(kind(com::VarType::BStr));
+            mixed.words.push_back(static_cast<std::uint64_t>(i % 2));
+            break;
+        case 1:
+            mixed.kinds.push_back(kind(com::VarType::Bool));
+            mixed.words.push_back(static_cast<std::uint64_t>(i % 3 == 0));
+            break;
+        case 2:
+            mixed.kinds.push_back(kind(com::VarType::Error));
+            mixed.words.push_back(errorValueBase + xlErrNA);
+            break;
+        case 3:
+            mixed.kinds.push_back(kind(com::VarType::Empty));
+            mixed.words.push_back(0);
+            break;
+        default:
+            mixed.kinds.push_back(kind(com::VarType::R8));
+            mixed.words.push_back(std::bit_cast<std::uint64_t>(i * 0.5));
+        }
+    }
+    std::vector<double> numbers((rows + 1) * 4);
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        numbers[i] = static_cast<double>(i) / 8;
+    const std::vector<com::ArrayBound> bounds = {{1, rows + 1}, {0, 4}};
+    const struct {
+        const char* label;
+        com::SafeArray array;
+    } cases[] = {
+        {"values of several kinds", com::SafeArray::ofPackedValues(bounds, mixed)},
+        {"numbers held packed", com::SafeArray::ofNumberValues(bounds, numbers)},
+        {"an array of doubles", com::SafeArray::ofDoubles(bounds, numbers)},
+    };
+    const CellArea area{61, 2, 200, 5};
+    for (const auto& [label, array] : cases) {
+        SCOPED_TRACE(label);
+        std::vector<com::Variant> elements;
+        for (std::size_t i = 0; i < array.count(); ++i)
+            elements.push_back(array.valueAt(i));
+        Worksheet packed(u"Packed");
+        Worksheet oneByOne(u"OneByOne");
+        prepared(packed);
+        prepared(oneByOne);
+        excelserver::assignValues(packed, area, com::Variant(com::SafeArray(array)));
+        excelserver::assignValues(oneByOne, area, com::Variant(com::SafeArray(bounds, elements)));
+        EXPECT_EQ(packed.usedArea(), oneByOne.usedArea());
+        EXPECT_EQ(packed.storedCells(), oneByOne.storedCells());
+        for (int row = 40; row <= 220; ++row)
+            for (int column = 1; column <= 6; ++column)
+                ASSERT_EQ(packed.value({row, column}), oneByOne.value({row, column}))
+                    << "row " << row << ", column " << column;
+    }
+
+    com::PackedValues bad = mixed;
+    bad.words[300] = errorValueBase + 7; // no error value of a cell
+    bad.kinds[300] = kind(com::VarType::Error);
+    Worksheet sheet(u"Sheet1");
+    prepared(sheet);
+    EXPECT_THROW(
+        excelserver::assignValues(sheet, area, com::Variant(com::SafeArray::ofPackedValues(bounds, bad))),
+        com::DispatchError);
+    Worksheet untouched(u"Untouched");
+    prepared(untouched);
+    EXPECT_EQ(sheet.storedCells(), untouched.storedCells());
+    for (int row = 40; row <= 220; ++row)
+        for (int column = 1; column <= 6; ++column)
+            ASSERT_EQ(sheet.value({row, column}), untouched.value({row, column}));
 }
 
 // A column keeps its values in blocks of rows: values set, overwritten and

@@ -131,7 +131,12 @@ TEST(BookmarkListOfMany, FindsEachByNameWhateverItsCaseAndListsThemInOrder) {
 
 TEST(BookmarkListOfMany, ByLocationFollowsTheEditsThatMoveThem) {
     QTextDocument engine;
-    QTextCursor(&engine).insertText(QString(100, u'x'));
+    // Characters all different, so that an edit made past the model is
+    // found where it was made.
+    QString text;
+    for (int index = 0; index < 100; ++index)
+        text += QChar(u'A' + index);
+    QTextCursor(&engine).insertText(text);
     wordserver::BookmarkList list(engine);
     list.add(QStringLiteral("late"), 50, 52);
     list.add(QStringLiteral("early"), 10, 12);

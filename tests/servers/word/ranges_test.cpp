@@ -34,6 +34,16 @@ TEST_F(Ranges, TextHasOneUnitPerPositionOverEveryKindOfContent) {
     call(selection().get(), "Paste");
     EXPECT_EQ(documentText(document.get()), u"\aab\a\x01"
                                             u"cd\r\a\aX\a\a\a");
+
+    // Every window reads as that part of the whole, whatever marks and
+    // paragraphs it starts, ends or lies in.
+    const std::u16string whole = documentText(document.get());
+    const int length = static_cast<int>(whole.size());
+    for (int start = 0; start <= length; ++start)
+        for (int end = start; end <= length; ++end)
+            EXPECT_EQ(getText(range(document.get(), start, end).get(), "Text"),
+                      whole.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)))
+                << start << " to " << end;
 }
 
 TEST_F(Ranges, OmittedBoundsTakeDefaultsAndEmptyValuesCountAsZero) {

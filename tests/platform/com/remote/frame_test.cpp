@@ -501,6 +501,25 @@ TEST(FrameTest, ValuesOfSeveralKindsHeldPackedArriveAsSentOrAreRefused) {
     EXPECT_NE(heldTexts[0].identity(), heldTexts[1].identity());
     EXPECT_EQ(labelsArrived, labels.result);
 
+    // Each text sent twice in a row arrives as one, however many texts the
+    // frame has held before it.
+    PackedValues pairs;
+    for (std::uint64_t i = 0; i < 600; ++i) {
+        pairs.kinds.push_back(kind(VarType::BStr));
+        pairs.words.push_back(i);
+        pairs.texts.emplace_back(u"text " + std::u16string(1, static_cast<char16_t>(u'A' + i / 2 % 50)) +
+                                 std::u16string(1, static_cast<char16_t>(u'a' + i / 100)));
+    }
+    InvokeReply pairsAnswer;
+    pairsAnswer.result = Variant(SafeArray::ofPackedValues({{0, 600}}, pairs));
+    const Variant pairsArrived = std::get<InvokeReply>(roundTrip(pairsAnswer, objects)).result;
+    ASSERT_NE(pairsArrived.array().packedValues(), nullptr);
+    const std::vector<SharedText>& pairTexts = pairsArrived.array().packedValues()->texts;
+    ASSERT_EQ(pairTexts.size(), 600u);
+    for (std::size_t i = 0; i < 600; i += 2)
+        EXPECT_EQ(pairTexts[i].identity(), pairTexts[i + 1].identity()) << i;
+    EXPECT_EQ(pairsArrived, pairsAnswer.result);
+
     const std::vector<std::uint8_t> frame = encodeFrame(answer, 1, objects);
     const std::uint8_t tag[] = {0xF2, 0x7F, 2, 0, 0, 0};
     auto found = std::search(frame.begin(), frame.end(), std::begin(tag), std::end(tag));
