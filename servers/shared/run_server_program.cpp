@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <cstdlib>
+#include <optional>
 
 namespace servershared {
 
@@ -19,19 +20,31 @@ void useOffscreenWithoutDisplay() {
 int runServerProgram(int argc, char** argv, const ServerProgramStart& start) {
     if (auto code = com::handleRegistrationArguments(argc, argv, start.classes))
         return *code;
-    useOffscreenWithoutDisplay();
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(start.applicationName));
-    QApplication::setQuitOnLastWindowClosed(false);
+
+    std::optional<QApplication> application;
+    auto startDesktop = [&] {
+        useOffscreenWithoutDisplay();
+        application.emplace(argc, argv);
+        QApplication::setApplicationName(QString::fromUtf8(start.applicationName));
+        QApplication::setQuitOnLastWindowClosed(false);
+    };
+    // A person sees the windows at once; a client that started the program
+    // may never ask for them.
+    if (!com::isEmbeddingStart(argc, argv))
+        startDesktop();
 
     start.registerForTracing();
     const bool apartmentInitialized = com::succeeded(com::CoInitialize());
     {
         const std::unique_ptr<ServerProgram> program = start.makeProgram(argc, argv);
-        QObject::connect(
-            program.get(), &ServerProgram::ended, &application, [] { QCoreApplication::exit(0); },
-            Qt::QueuedConnection);
-        application.exec();
+        program->setDesktopStarter(startDesktop);
+        program->serveWithoutDesktop();
+        if (!program->isEnding()) {
+            QObject::connect(
+                program.get(), &ServerProgram::ended, &*application, [] { QCoreApplication::exit(0); },
+                Qt::QueuedConnection);
+            application->exec();
+        }
     }
     if (apartmentInitialized)
         com::CoUninitialize();

@@ -15,8 +15,11 @@
 namespace excelprogram {
 
 ExcelProgram::ExcelProgram(int argc, char** argv, WindowSet::Asker ask)
-    : ServerProgram(argc, argv),
-      application_(com::makeObject<excelserver::ApplicationObject>(gridTextWidth())),
+    : ServerProgram(argc, argv), application_(com::makeObject<excelserver::ApplicationObject>(
+                                     [this, measure = gridTextWidth()](std::u16string_view text) {
+                                         needDesktop();
+                                         return measure(text);
+                                     })),
       windows_(std::make_unique<WindowSet>(application_->session(), std::move(ask))) {
     session().addObserver(this);
     connect(windows_.get(), &WindowSet::personQuit, this, &ExcelProgram::end);
@@ -44,7 +47,8 @@ ExcelProgram::ExcelProgram(int argc, char** argv, WindowSet::Asker ask)
 ExcelProgram::~ExcelProgram() {
     revokeRunning();
     windows_->closeAll();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (hasDesktop())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     session().removeObserver(this);
 }
 
@@ -67,6 +71,8 @@ void ExcelProgram::serveCalls() {
 }
 
 void ExcelProgram::visibilityChanged(bool visible) {
+    if (visible)
+        needDesktop();
     // A visible Excel is the person's to keep; one made invisible again is
     // no one's but its clients'.
     session().setUserControl(visible);

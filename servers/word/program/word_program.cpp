@@ -45,7 +45,8 @@ WordProgram::WordProgram(int argc, char** argv)
 WordProgram::~WordProgram() {
     revokeRunning();
     windows_.closeAll();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (hasDesktop())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     application_->setObserver(nullptr);
     application_->setClipboard(nullptr);
 }
@@ -77,6 +78,15 @@ int WordProgram::openFiles(const QStringList& fileNames) {
         }
     }
     return opened;
+}
+
+void WordProgram::visibilityChanged(bool visible) {
+    if (visible)
+        needDesktop();
+}
+
+void WordProgram::documentAboutToBeMade() {
+    needDesktop();
 }
 
 void WordProgram::documentClosing(wordserver::Document& document) {

@@ -32,6 +32,8 @@ public:
     WordProgram(int argc, char** argv);
     ~WordProgram() override;
 
+    void visibilityChanged(bool visible) override;
+    void documentAboutToBeMade() override;
     void documentClosing(wordserver::Document& document) override;
     void quitRequested() override;
     bool askBeforeQuitting() override;
