@@ -10,16 +10,19 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <exception>
 
 namespace excelprogram {
 
 ExcelProgram::ExcelProgram(int argc, char** argv, WindowSet::Asker ask)
-    : ServerProgram(argc, argv), application_(com::makeObject<excelserver::ApplicationObject>(
-                                     [this, measure = gridTextWidth()](std::u16string_view text) {
-                                         needDesktop();
-                                         return measure(text);
-                                     })),
+    : ServerProgram(argc, argv),
+      application_(com::makeObject<excelserver::ApplicationObject>(
+          [program = QPointer<ExcelProgram>(this), measure = gridTextWidth()](std::u16string_view text) {
+              if (program)
+                  program->needDesktop();
+              return measure(text);
+          })),
       windows_(std::make_unique<WindowSet>(application_->session(), std::move(ask))) {
     session().addObserver(this);
     connect(windows_.get(), &WindowSet::personQuit, this, &ExcelProgram::end);
