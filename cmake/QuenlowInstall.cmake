@@ -3,6 +3,8 @@
 # samples and the class registrations:
 #
 #   <prefix>/lib/quenlow/        quenlow, quenlow-word, quenlow-excel, quenlow-com,
+#                                quenlow-excel-desktop.so (Excel's windows, loaded
+#                                from beside quenlow-excel when first needed),
 #                                3.doc, opit.doc, tables.doc, xl.xls, AtExpl.jpg
 #   <prefix>/lib/quenlow/registry/   one .class file per server class, written
 #                                by each installed server's --regserver, with
@@ -31,6 +33,8 @@ foreach(program ${quenlow_programs})
     file(CREATE_LINK \"../${QUENLOW_INSTALL_FOLDER}/${program}\" \"\${folder}/bin/${program}\" SYMBOLIC)
     message(STATUS \"Linking: \${folder}/bin/${program}\")")
 endforeach()
+
+install(TARGETS quenlow-excel-desktop LIBRARY DESTINATION ${QUENLOW_INSTALL_FOLDER})
 
 file(GLOB quenlow_install_samples
   ${PROJECT_SOURCE_DIR}/samples/*.doc ${PROJECT_SOURCE_DIR}/samples/*.xls ${PROJECT_SOURCE_DIR}/samples/*.jpg)

@@ -2,32 +2,14 @@
 
 #include "platform/com/apartment.h"
 
-#include <QApplication>
-#include <cstdlib>
-#include <optional>
-
 namespace servershared {
-
-namespace {
-// A server started by activation where there is no display still serves
-// its clients; it only has nowhere to show its windows.
-void useOffscreenWithoutDisplay() {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-}
-} // namespace
 
 int runServerProgram(int argc, char** argv, const ServerProgramStart& start) {
     if (auto code = com::handleRegistrationArguments(argc, argv, start.classes))
         return *code;
 
-    std::optional<QApplication> application;
-    auto startDesktop = [&] {
-        useOffscreenWithoutDisplay();
-        application.emplace(argc, argv);
-        QApplication::setApplicationName(QString::fromUtf8(start.applicationName));
-        QApplication::setQuitOnLastWindowClosed(false);
-    };
+    std::unique_ptr<QCoreApplication> application;
+    auto startDesktop = [&] { application = start.startDesktop(argc, argv); };
     // A person sees the windows at once; a client that started the program
     // may never ask for them.
     if (!com::isEmbeddingStart(argc, argv))
@@ -41,9 +23,9 @@ int runServerProgram(int argc, char** argv, const ServerProgramStart& start) {
         program->serveWithoutDesktop();
         if (!program->isEnding()) {
             QObject::connect(
-                program.get(), &ServerProgram::ended, &*application, [] { QCoreApplication::exit(0); },
+                program.get(), &ServerProgram::ended, application.get(), [] { QCoreApplication::exit(0); },
                 Qt::QueuedConnection);
-            application->exec();
+            QCoreApplication::exec();
         }
     }
     if (apartmentInitialized)

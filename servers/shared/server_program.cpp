@@ -47,6 +47,7 @@ void ServerProgram::needDesktop() {
         return;
     startDesktop_();
     watchInEventLoop();
+    desktopStarted();
 }
 
 void ServerProgram::serveWithoutDesktop() {

@@ -68,6 +68,8 @@ protected:
     void end();
 
 private:
+    // The desktop has just started, while the program needed it.
+    virtual void desktopStarted() {}
     virtual void serveCalls() = 0;
     virtual void lastClientGone() = 0;
     virtual void closeWindows() = 0;
