@@ -3,7 +3,6 @@
 // Everything else it uses is the executable's own.
 #include "servers/excel/program/excel_desktop.h"
 
-extern "C" __attribute__((visibility("default"))) const excelprogram::DesktopParts*
-quenlowExcelDesktopParts() {
+extern "C" __attribute__((visibility("default"))) const void* quenlowExcelDesktopParts() {
     return &excelprogram::linkedDesktopParts();
 }
