@@ -21,7 +21,7 @@ int runServerProgram(int argc, char** argv, const ServerProgramStart& start) {
         const std::unique_ptr<ServerProgram> program = start.makeProgram(argc, argv);
         program->setDesktopStarter(startDesktop);
         program->serveWithoutDesktop();
-        if (!program->isEnding()) {
+        if (!program->isEnding() && application) {
             QObject::connect(
                 program.get(), &ServerProgram::ended, application.get(), [] { QCoreApplication::exit(0); },
                 Qt::QueuedConnection);
