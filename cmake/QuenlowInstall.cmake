@@ -3,6 +3,9 @@
 # samples and the class registrations:
 #
 #   <prefix>/lib/quenlow/        quenlow, quenlow-word, quenlow-excel, quenlow-com,
+#                                quenlow-word-desktop.so, quenlow-excel-desktop.so
+#                                (the servers' windows, loaded from beside them
+#                                when first needed),
 #                                3.doc, opit.doc, tables.doc, xl.xls, AtExpl.jpg
 #   <prefix>/lib/quenlow/registry/   one .class file per server class, written
 #                                by each installed server's --regserver, with
@@ -31,6 +34,8 @@ foreach(program ${quenlow_programs})
     file(CREATE_LINK \"../${QUENLOW_INSTALL_FOLDER}/${program}\" \"\${folder}/bin/${program}\" SYMBOLIC)
     message(STATUS \"Linking: \${folder}/bin/${program}\")")
 endforeach()
+
+install(TARGETS quenlow-word-desktop quenlow-excel-desktop LIBRARY DESTINATION ${QUENLOW_INSTALL_FOLDER})
 
 file(GLOB quenlow_install_samples
   ${PROJECT_SOURCE_DIR}/samples/*.doc ${PROJECT_SOURCE_DIR}/samples/*.xls ${PROJECT_SOURCE_DIR}/samples/*.jpg)

@@ -2,6 +2,10 @@
 
 #include "platform/com/running_object_table.h"
 
+#include <QCoreApplication>
+#include <cerrno>
+#include <poll.h>
+
 namespace servershared {
 
 ServerProgram::ServerProgram(int argc, char** argv) : server_(argc, argv) {}
@@ -10,10 +14,53 @@ ServerProgram::~ServerProgram() {
     revokeRunning();
 }
 
+bool ServerProgram::hasDesktop() {
+    return QCoreApplication::instance() != nullptr;
+}
+
 void ServerProgram::startServing() {
     server_.onLastClientGone([this] { lastClientGone(); });
+    serving_ = true;
+    watchInEventLoop();
+}
+
+void ServerProgram::watchInEventLoop() {
+    if (!serving_ || notifier_ || !hasDesktop())
+        return;
     notifier_ = std::make_unique<QSocketNotifier>(server_.descriptor(), QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { serveCalls(); });
+    if (ending_)
+        notifier_->setEnabled(false);
+}
+
+void ServerProgram::setDesktopStarter(std::function<void()> start) {
+    startDesktop_ = std::move(start);
+    if (desktopWanted_)
+        needDesktop();
+}
+
+void ServerProgram::needDesktop() {
+    if (hasDesktop())
+        return;
+    desktopWanted_ = true;
+    if (!startDesktop_)
+        return;
+    startDesktop_();
+    watchInEventLoop();
+    desktopStarted();
+}
+
+void ServerProgram::serveWithoutDesktop() {
+    while (serving_ && !ending_ && !hasDesktop()) {
+        pollfd ready{server_.descriptor(), POLLIN, 0};
+        const int count = ::poll(&ready, 1, -1);
+        if (count < 0 && errno != EINTR) {
+            end();
+            return;
+        }
+        if (count > 0)
+            serveCalls();
+    }
 }
 
 void ServerProgram::registerRunning(com::IUnknown* object, const com::Guid& clsid) {
@@ -31,7 +78,8 @@ void ServerProgram::end() {
     if (ending_)
         return;
     ending_ = true;
-    notifier_->setEnabled(false);
+    if (notifier_)
+        notifier_->setEnabled(false);
     closeWindows();
     revokeRunning();
     emit ended();

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace servershared {
@@ -15,6 +16,12 @@ namespace servershared {
 // event loop, its application object in the running-object table, and its
 // end. What it serves, its windows and when its last client's going ends
 // it are the program's own.
+//
+// A program started by activation serves its first calls before the
+// desktop (the Qt application, its display connection and its fonts) is
+// there, since starting it takes most of a cold start; the program asks
+// for the desktop when it first needs it (to show a window, to lay text
+// out), and from then on serves from the Qt event loop.
 class ServerProgram : public QObject {
     Q_OBJECT
 
@@ -24,6 +31,14 @@ public:
     ServerProgram& operator=(const ServerProgram&) = delete;
 
     bool isEnding() const { return ending_; }
+
+    // How the desktop is started when the program first needs it; a
+    // program that asked for it before it knew how gets it now.
+    void setDesktopStarter(std::function<void()> start);
+    // Serves the clients' calls, waiting for them without an event loop,
+    // until the program needs the desktop or has ended. Returns at once
+    // when the desktop is there.
+    void serveWithoutDesktop();
 
 signals:
     // The program has ended: its event loop may stop.
@@ -42,20 +57,33 @@ protected:
     void registerRunning(com::IUnknown* object, const com::Guid& clsid);
     void revokeRunning();
 
+    // Starts the desktop unless it is there: before a window is shown, a
+    // text laid out or measured, or the clipboard read.
+    void needDesktop();
+    static bool hasDesktop();
+
     // Ends the program, once: nothing more is served (a client's next call
     // finds the server gone), its windows close, it leaves the
     // running-object table and ended() is emitted.
     void end();
 
 private:
+    // The desktop has just started, while the program needed it.
+    virtual void desktopStarted() {}
     virtual void serveCalls() = 0;
     virtual void lastClientGone() = 0;
     virtual void closeWindows() = 0;
 
+    // Serves from the event loop, once there is one.
+    void watchInEventLoop();
+
     com::LocalServer server_;
     std::unique_ptr<QSocketNotifier> notifier_;
+    std::function<void()> startDesktop_;
     std::uint32_t runningCookie_ = 0;
     bool registered_ = false;
+    bool serving_ = false;
+    bool desktopWanted_ = false;
     bool ending_ = false;
 };
 

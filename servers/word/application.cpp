@@ -153,6 +153,8 @@ void Application::documentAdded(const com::ComPtr<Document>& document) {
 }
 
 com::ComPtr<Document> Application::openFile(const QString& fileName, const OpenOptions& options) {
+    if (observer_)
+        observer_->documentAboutToBeMade();
     const QString path = canonicalPath(fileName);
     for (const auto& open : documents_) {
         if (open->model().fullName().isEmpty() || canonicalPath(open->model().fullName()) != path)
@@ -176,6 +178,8 @@ com::ComPtr<Document> Application::openFile(const QString& fileName, const OpenO
 }
 
 com::ComPtr<Document> Application::addDocument(bool visible) {
+    if (observer_)
+        observer_->documentAboutToBeMade();
     auto model = std::make_unique<DocumentModel>();
     model->setUntitledName(QStringLiteral("Document%1").arg(++untitledCount_));
     auto document = com::makeObject<Document>(this, std::move(model), visible, FileFormat::Rtf);

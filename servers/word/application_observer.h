@@ -11,6 +11,9 @@ class ApplicationObserver {
 public:
     virtual ~ApplicationObserver() = default;
     virtual void visibilityChanged(bool visible) { (void)visible; }
+    // Called before a document is made or read: laying its text out needs
+    // the desktop's fonts.
+    virtual void documentAboutToBeMade() {}
     virtual void documentOpened(Document& document) { (void)document; }
     // Called before the document lets go of its content.
     virtual void documentClosing(Document& document) { (void)document; }

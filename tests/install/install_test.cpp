@@ -111,10 +111,11 @@ protected:
 
     // The installed quenlow-com under `prefix`, with a runtime folder of this
     // test's own and no registry named: it uses the one beside itself.
-    Outcome runClient(const fs::path& prefix, const std::string& statements) {
+    Outcome runClient(const fs::path& prefix, const std::string& statements,
+                      const std::string& progId = "Word.Application.10") {
         return run("env -u QUENLOW_COM_REGISTRY XDG_RUNTIME_DIR=" + quoted(runtime_.string()) +
                    " QT_QPA_PLATFORM=offscreen " + quoted((prefix / "bin" / "quenlow-com").string()) +
-                   " --new Word.Application.10 " + statements);
+                   " --new " + progId + " " + statements);
     }
 
     static fs::path* base_;
@@ -181,6 +182,16 @@ TEST_F(InstallTest, InstalledClientStartsTheInstalledWordThroughTheInstalledRegi
     EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
     EXPECT_EQ(outcome.output, "0\n(object)\n3.doc\n1\n");
     EXPECT_TRUE(runningObjectTableEmpties(runtime_)) << "Word quit";
+}
+
+TEST_F(InstallTest, InstalledExcelLoadsItsWindowsFromBesideItselfWhenShown) {
+    const Outcome outcome = runClient(*prefix_, quoted("Visible = True") + " Visible Workbooks.Add.Name Quit",
+                                      "Excel.Application");
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+    // The output holds what the off-screen desktop says on standard error too.
+    EXPECT_NE(outcome.output.find("True\n"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("Book1\n"), std::string::npos) << outcome.output;
+    EXPECT_TRUE(runningObjectTableEmpties(runtime_)) << "Excel quit";
 }
 
 TEST_F(InstallTest, MovedTreeStillRuns) {

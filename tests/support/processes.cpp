@@ -66,6 +66,17 @@ int socketCount(int pid) {
     return count;
 }
 
+bool hasMapped(int pid, std::string_view name) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        const std::size_t slash = line.rfind('/');
+        if (slash != std::string::npos && std::string_view(line).substr(slash + 1).rfind(name, 0) == 0)
+            return true;
+    }
+    return false;
+}
+
 long residentBytes(int pid) {
     std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
     long size = 0;

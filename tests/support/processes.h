@@ -19,6 +19,9 @@ bool isRunning(int pid);
 
 // How many sockets the process holds open.
 int socketCount(int pid);
+// Whether the process has a file whose name begins with `name` mapped (a
+// library it has loaded).
+bool hasMapped(int pid, std::string_view name);
 
 // The process's resident memory in bytes.
 long residentBytes(int pid);

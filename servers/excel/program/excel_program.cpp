@@ -2,24 +2,56 @@
 
 #include "platform/typelib/excel_library.h"
 #include "servers/excel/application_object.h"
-#include "servers/excel/program/grid_font.h"
+#include "servers/excel/program/excel_desktop.h"
 #include "servers/excel/program/server_classes.h"
 #include "servers/shared/file_arguments.h"
-#include "servers/shared/serving_call.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QMessageBox>
+#include <QPointer>
 #include <exception>
+#include <stdexcept>
 
 namespace excelprogram {
 
-ExcelProgram::ExcelProgram(int argc, char** argv, WindowSet::Asker ask)
-    : ServerProgram(argc, argv),
-      application_(com::makeObject<excelserver::ApplicationObject>(gridTextWidth())),
-      windows_(std::make_unique<WindowSet>(application_->session(), std::move(ask))) {
+namespace {
+// Brackets a call being served on the desktop that was there when it began.
+class ServingOnDesktop {
+public:
+    explicit ServingOnDesktop(ExcelDesktop* desktop) : desktop_(desktop) {
+        if (desktop_)
+            desktop_->beginServingCall();
+    }
+    ~ServingOnDesktop() {
+        if (desktop_)
+            desktop_->endServingCall();
+    }
+    ServingOnDesktop(const ServingOnDesktop&) = delete;
+    ServingOnDesktop& operator=(const ServingOnDesktop&) = delete;
+
+private:
+    ExcelDesktop* desktop_;
+};
+} // namespace
+
+ExcelProgram::ExcelProgram(int argc, char** argv, DesktopLoader load, WindowSet::Asker ask)
+    : ServerProgram(argc, argv), loadDesktop_(std::move(load)), ask_(std::move(ask)),
+      application_(com::makeObject<excelserver::ApplicationObject>(
+          [program = QPointer<ExcelProgram>(this)](std::u16string_view text) {
+              // Without a program, as without a font, every character counts seven pixels.
+              return program ? program->measure(text) : 7.0 * static_cast<double>(text.size());
+          })) {
     session().addObserver(this);
-    connect(windows_.get(), &WindowSet::personQuit, this, &ExcelProgram::end);
+    if (hasDesktop())
+        makeDesktop();
+    else
+        session().setWorkbookWriter(
+            [program = this](excelserver::Workbook& workbook, const std::filesystem::path& file) {
+                // Making the desktop replaces this writer while it runs: only
+                // the copy of the program on the stack is used after that.
+                ExcelProgram* saving = program;
+                saving->save(workbook, file);
+            });
 
     if (server().startedByActivation())
         server().addClass(typelib::excel::applicationClass, applicationClassFactory(*application_));
@@ -37,39 +69,79 @@ ExcelProgram::ExcelProgram(int argc, char** argv, WindowSet::Asker ask)
         else
             openFiles(files);
         session().setVisible(true);
-        windows_->update();
+        desktop_->update();
     }
 }
 
 ExcelProgram::~ExcelProgram() {
     revokeRunning();
-    windows_->closeAll();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (desktop_)
+        desktop_->closeAll();
+    if (hasDesktop())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     session().removeObserver(this);
+    desktop_.reset();
 }
 
 excelserver::Session& ExcelProgram::session() const {
     return *application_->session();
 }
 
+WindowSet& ExcelProgram::windows() {
+    return desktop_->windows();
+}
+
+void ExcelProgram::makeDesktop() {
+    if (desktop_)
+        return;
+    desktop_ = loadDesktop_().makeDesktop(application_->session(), ask_, [this] { end(); });
+}
+
+void ExcelProgram::desktopStarted() {
+    makeDesktop();
+}
+
+double ExcelProgram::measure(std::u16string_view text) {
+    needDesktop();
+    return desktop_ ? desktop_->measure(text) : 7.0 * static_cast<double>(text.size());
+}
+
+void ExcelProgram::save(excelserver::Workbook& workbook, const std::filesystem::path& file) {
+    needDesktop();
+    if (!desktop_)
+        throw std::runtime_error("Excel cannot save without its desktop");
+    // The desktop's window set has put its writer in place of this one.
+    session().saveWorkbook(workbook, file);
+}
+
 void ExcelProgram::serveCalls() {
     if (isEnding())
         return;
     {
-        servershared::ServingCall serving(*windows_);
+        ServingOnDesktop serving(desktop_.get());
         server().serveReady();
     }
     // Quit is answered by now: the client has its reply before Excel goes.
     if (session().quitRequested())
         end();
-    if (!isEnding())
-        windows_->update();
+    if (!isEnding() && desktop_)
+        desktop_->update();
 }
 
 void ExcelProgram::visibilityChanged(bool visible) {
+    if (visible)
+        needDesktop();
     // A visible Excel is the person's to keep; one made invisible again is
     // no one's but its clients'.
     session().setUserControl(visible);
+}
+
+void ExcelProgram::quitAsksFirst() {
+    // The window set asks; one made just now was not yet listening.
+    if (desktop_)
+        return;
+    needDesktop();
+    desktop_->quitAsksFirst();
 }
 
 void ExcelProgram::lastClientGone() {
@@ -82,13 +154,14 @@ void ExcelProgram::openFiles(const QStringList& fileNames) {
         try {
             session().openWorkbook(QFileInfo(fileName).absoluteFilePath().toStdString(), false);
         } catch (const std::exception& error) {
-            QMessageBox::warning(nullptr, programName(), QString::fromUtf8(error.what()));
+            desktop_->warn(QString::fromUtf8(error.what()));
         }
     }
 }
 
 void ExcelProgram::closeWindows() {
-    windows_->closeAll();
+    if (desktop_)
+        desktop_->closeAll();
 }
 
 } // namespace excelprogram

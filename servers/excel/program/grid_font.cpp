@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace excelprogram {
 
@@ -14,9 +15,12 @@ QFont gridFont() {
 }
 
 excelserver::TextWidth gridTextWidth() {
-    auto metrics = std::make_shared<QFontMetricsF>(gridFont());
+    // The fonts are looked up on the first measure, not before.
+    auto metrics = std::make_shared<std::optional<QFontMetricsF>>();
     return [metrics](std::u16string_view text) {
-        return metrics->horizontalAdvance(
+        if (!*metrics)
+            metrics->emplace(gridFont());
+        return (*metrics)->horizontalAdvance(
             QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size())));
     };
 }

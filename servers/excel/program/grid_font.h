@@ -9,7 +9,8 @@ namespace excelprogram {
 // The font every sheet's grid shows its cells in.
 QFont gridFont();
 
-// Text widths in the grid's font, for AutoFit; made once a display exists.
+// Text widths in the grid's font, for AutoFit; the font is found on the
+// first measure, which needs the desktop.
 excelserver::TextWidth gridTextWidth();
 
 // The pixels of the digit "0" in the grid's font: a column width counts them.

@@ -2,25 +2,45 @@
 
 #include "platform/typelib/word_library.h"
 #include "servers/shared/file_arguments.h"
-#include "servers/shared/serving_call.h"
 #include "servers/word/application.h"
 #include "servers/word/document.h"
-#include "servers/word/program/document_window.h"
 #include "servers/word/program/server_classes.h"
+#include "servers/word/program/word_desktop.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QTimer>
 #include <exception>
 
 namespace wordprogram {
 
-WordProgram::WordProgram(int argc, char** argv)
-    : ServerProgram(argc, argv), application_(com::makeObject<wordserver::Application>()),
-      windows_(*application_) {
+namespace {
+// Brackets a call being served on the desktop that was there when it began.
+class ServingOnDesktop {
+public:
+    explicit ServingOnDesktop(WordDesktop* desktop) : desktop_(desktop) {
+        if (desktop_)
+            desktop_->beginServingCall();
+    }
+    ~ServingOnDesktop() {
+        if (desktop_)
+            desktop_->endServingCall();
+    }
+    ServingOnDesktop(const ServingOnDesktop&) = delete;
+    ServingOnDesktop& operator=(const ServingOnDesktop&) = delete;
+
+private:
+    WordDesktop* desktop_;
+};
+} // namespace
+
+WordProgram::WordProgram(int argc, char** argv, DesktopLoader load)
+    : ServerProgram(argc, argv), loadDesktop_(std::move(load)),
+      application_(com::makeObject<wordserver::Application>()) {
     application_->setClipboard(&clipboard_);
     application_->setObserver(this);
+    if (hasDesktop())
+        makeDesktop();
 
     server().addClass(typelib::word::applicationClass, applicationClassFactory(*application_));
     server().addClass(typelib::word::documentClass, documentClassFactory(*application_));
@@ -38,25 +58,37 @@ WordProgram::WordProgram(int argc, char** argv)
             return;
         }
         application_->setVisible(true);
-        windows_.update();
+        desktop_->update();
     }
 }
 
 WordProgram::~WordProgram() {
     revokeRunning();
-    windows_.closeAll();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (desktop_)
+        desktop_->closeAll();
+    if (hasDesktop())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     application_->setObserver(nullptr);
     application_->setClipboard(nullptr);
+    desktop_.reset();
+}
+
+void WordProgram::makeDesktop() {
+    if (!desktop_)
+        desktop_ = loadDesktop_().makeDesktop(*application_);
+}
+
+void WordProgram::desktopStarted() {
+    makeDesktop();
 }
 
 void WordProgram::serveCalls() {
     {
-        servershared::ServingCall serving(windows_);
+        ServingOnDesktop serving(desktop_.get());
         server().serveReady();
     }
-    if (!isEnding())
-        windows_.update();
+    if (!isEnding() && desktop_)
+        desktop_->update();
 }
 
 void WordProgram::lastClientGone() {
@@ -73,14 +105,24 @@ int WordProgram::openFiles(const QStringList& fileNames) {
                 ->becomePersons();
             ++opened;
         } catch (const std::exception& error) {
-            QMessageBox::warning(nullptr, programName(), QString::fromUtf8(error.what()));
+            desktop_->warn(QString::fromUtf8(error.what()));
         }
     }
     return opened;
 }
 
+void WordProgram::visibilityChanged(bool visible) {
+    if (visible)
+        needDesktop();
+}
+
+void WordProgram::documentAboutToBeMade() {
+    needDesktop();
+}
+
 void WordProgram::documentClosing(wordserver::Document& document) {
-    windows_.documentClosing(document);
+    if (desktop_)
+        desktop_->documentClosing(document);
 }
 
 void WordProgram::quitRequested() {
@@ -88,12 +130,15 @@ void WordProgram::quitRequested() {
 }
 
 bool WordProgram::askBeforeQuitting() {
-    windows_.askBeforeQuitting();
+    // Only a visible Word asks, and a visible Word has its desktop.
+    needDesktop();
+    desktop_->askBeforeQuitting();
     return true;
 }
 
 void WordProgram::closeWindows() {
-    windows_.closeAll();
+    if (desktop_)
+        desktop_->closeAll();
 }
 
 } // namespace wordprogram

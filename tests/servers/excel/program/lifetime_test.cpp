@@ -1,6 +1,7 @@
 // When quenlow-excel ends by itself: an invisible Excel whose client was
 // killed ends; one that was made visible, and so is the person's, stays.
 
+#include "automation/call_by_name.h"
 #include "excel_process_fixture.h"
 #include "platform/com/unique_fd.h"
 #include "platform/typelib/excel_library.h"
@@ -68,6 +69,25 @@ private:
     com::UniqueFd input_;
     bool ready_ = false;
 };
+
+TEST_F(LifetimeTest, StartedByActivationItLoadsItsDesktopOnlyOnceItMeasuresText) {
+    auto created = newExcel();
+    ASSERT_TRUE(created);
+    const int pid = *registeredPids().begin();
+    const com::Variant excel(created);
+    const com::Variant sheet =
+        xl::get(xl::method(xl::get(excel, lib::application, "Workbooks"), lib::workbooks, "Add"),
+                lib::workbook, "ActiveSheet");
+    const com::Variant cell = xl::get(sheet, lib::worksheet, "Range", {com::Variant(u"A1")});
+    automation::put(cell, "Value2", "a text wider than the column");
+    for (const char* library : {"quenlow-excel-desktop.so", "libQt6Gui.so", "libQt6Widgets.so"})
+        EXPECT_FALSE(testsupport::hasMapped(pid, library))
+            << library << " in an invisible Excel that measured nothing";
+    xl::method(xl::get(cell, lib::range, "Columns"), lib::range, "AutoFit");
+    EXPECT_GT(xl::get(cell, lib::range, "ColumnWidth").r8(), 8.43) << "measured in the grid's font";
+    EXPECT_TRUE(testsupport::hasMapped(pid, "quenlow-excel-desktop.so"));
+    EXPECT_FALSE(xl::get(excel, lib::application, "Visible").boolean());
+}
 
 TEST_F(LifetimeTest, AnInvisibleExcelWhoseClientWasKilledEndsByItself) {
     KillableClient client(false);

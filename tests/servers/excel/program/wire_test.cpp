@@ -23,7 +23,8 @@ TEST_F(WireTest, SheetToExcelByNameLeavesAVisibleOneSheetWorkbookThatOutlivesIts
     ASSERT_TRUE(created);
     ASSERT_EQ(registeredPids().size(), 1u);
     const int pid = *registeredPids().begin();
-    const int sockets = socketCount(pid);
+    // Counted once Excel is visible: its desktop connections are open then.
+    int sockets = 0;
     {
         const com::Variant excel(created);
         created = nullptr;
@@ -38,6 +39,7 @@ TEST_F(WireTest, SheetToExcelByNameLeavesAVisibleOneSheetWorkbookThatOutlivesIts
         EXPECT_FALSE(xl::get(excel, lib::application, "Visible").boolean())
             << "invisible until the last call";
         automation::put(excel, "Visible", true);
+        sockets = socketCount(pid);
 
         EXPECT_TRUE(xl::get(excel, lib::application, "Visible").boolean());
         EXPECT_EQ(xl::get(xl::get(excel, lib::application, "Workbooks"), lib::workbooks, "Count").i4(), 1);

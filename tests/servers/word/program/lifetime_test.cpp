@@ -49,6 +49,19 @@ TEST_F(WordLifetime, InvisibleWordEndsWhenItsClientIsKilled) {
     EXPECT_TRUE(waitForExit(word, 10000)) << "the invisible Word outlived its only client";
 }
 
+TEST_F(WordLifetime, StartedByActivationItLoadsItsWindowsOnlyOnceItShowsThem) {
+    const com::Variant word = startWord();
+    const int pid = startedWord();
+    ASSERT_GT(pid, 0);
+    EXPECT_FALSE(get(word, "Visible").boolean());
+    EXPECT_FALSE(hasMapped(pid, "quenlow-word-desktop.so"));
+    EXPECT_FALSE(hasMapped(pid, "libQt6Widgets.so")) << "an invisible Word loaded its widgets";
+    put(word, "Visible", true);
+    EXPECT_TRUE(get(word, "Visible").boolean());
+    EXPECT_TRUE(hasMapped(pid, "quenlow-word-desktop.so"));
+    EXPECT_TRUE(hasMapped(pid, "libQt6Widgets.so"));
+}
+
 TEST_F(WordLifetime, VisibleWordStaysWhenItsClientIsKilled) {
     Helper client = startHelper({"hold", "visible"});
     ownProcess(client.pid);

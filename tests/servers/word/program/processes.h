@@ -5,6 +5,7 @@
 namespace wordprogramtest {
 
 using testsupport::childProcesses;
+using testsupport::hasMapped;
 using testsupport::isRunning;
 using testsupport::residentBytes;
 using testsupport::socketCount;
