@@ -5,6 +5,7 @@
 #include "servers/excel/program/excel_desktop.h"
 #include "servers/excel/program/server_classes.h"
 #include "servers/shared/file_arguments.h"
+#include "servers/shared/serving_on_desktop.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -15,23 +16,7 @@
 namespace excelprogram {
 
 namespace {
-// Brackets a call being served on the desktop that was there when it began.
-class ServingOnDesktop {
-public:
-    explicit ServingOnDesktop(ExcelDesktop* desktop) : desktop_(desktop) {
-        if (desktop_)
-            desktop_->beginServingCall();
-    }
-    ~ServingOnDesktop() {
-        if (desktop_)
-            desktop_->endServingCall();
-    }
-    ServingOnDesktop(const ServingOnDesktop&) = delete;
-    ServingOnDesktop& operator=(const ServingOnDesktop&) = delete;
-
-private:
-    ExcelDesktop* desktop_;
-};
+using ServingOnDesktop = servershared::ServingOnDesktop<ExcelDesktop>;
 } // namespace
 
 ExcelProgram::ExcelProgram(int argc, char** argv, DesktopLoader load, WindowSet::Asker ask)

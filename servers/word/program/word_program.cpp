@@ -2,6 +2,7 @@
 
 #include "platform/typelib/word_library.h"
 #include "servers/shared/file_arguments.h"
+#include "servers/shared/serving_on_desktop.h"
 #include "servers/word/application.h"
 #include "servers/word/document.h"
 #include "servers/word/program/server_classes.h"
@@ -15,23 +16,7 @@
 namespace wordprogram {
 
 namespace {
-// Brackets a call being served on the desktop that was there when it began.
-class ServingOnDesktop {
-public:
-    explicit ServingOnDesktop(WordDesktop* desktop) : desktop_(desktop) {
-        if (desktop_)
-            desktop_->beginServingCall();
-    }
-    ~ServingOnDesktop() {
-        if (desktop_)
-            desktop_->endServingCall();
-    }
-    ServingOnDesktop(const ServingOnDesktop&) = delete;
-    ServingOnDesktop& operator=(const ServingOnDesktop&) = delete;
-
-private:
-    WordDesktop* desktop_;
-};
+using ServingOnDesktop = servershared::ServingOnDesktop<WordDesktop>;
 } // namespace
 
 WordProgram::WordProgram(int argc, char** argv, DesktopLoader load)
