@@ -251,12 +251,15 @@ void WordScanOneLongParagraph(benchmark::State& state) {
 }
 BENCHMARK(WordScanOneLongParagraph)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+const char* const rtfHeader =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24\n";
+
 // An RTF file of `paragraphs` paragraphs of about 600 characters, every
 // tenth in bold; seven of them fill a page at Word's default page setup.
 std::filesystem::path writeLongDocument(const char* name, int paragraphs) {
     std::filesystem::path file = WordSetting::folder() / name;
     std::ofstream out(file, std::ios::binary);
-    out << "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24\n";
+    out << rtfHeader;
     const std::u16string paragraph = prose(600);
     std::string ascii(paragraph.begin(), paragraph.end());
     ascii.erase(std::remove(ascii.begin(), ascii.end(), '\r'), ascii.end());
@@ -481,24 +484,6 @@ bool showWord(com::IDispatch* application) {
                                  {com::Variant(true)}, &ignored));
 }
 
-// ComputeStatistics(wdStatisticPages) of `document`, or -1.
-int pageCountOf(com::IDispatch* document) {
-    com::Variant counted;
-    if (com::failed(invoke(document, word::document.idOf("ComputeStatistics"), com::DISPATCH_METHOD,
-                           {com::Variant(word::constants::wdStatisticPages)}, &counted)) ||
-        counted.type() != com::VarType::I4)
-        return -1;
-    return counted.i4();
-}
-
-void closeWithoutSaving(com::IDispatch* document) {
-    com::Variant ignored;
-    invoke(document, word::document.idOf("Close"), com::DISPATCH_METHOD, {com::Variant(0)}, &ignored);
-}
-
-const char* const rtfHeader =
-    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24\n";
-
 std::string asciiProse(std::size_t length) {
     const std::u16string text = prose(length);
     std::string ascii(text.begin(), text.end());
@@ -532,7 +517,7 @@ void openVisible(benchmark::State& state, const std::filesystem::path& file, Che
         if (!check(state, session, document.get()))
             break;
         state.PauseTiming();
-        closeWithoutSaving(document.get());
+        closeDocument(document.get());
         state.ResumeTiming();
     }
     state.counters["kilobytes"] = static_cast<double>(std::filesystem::file_size(file)) / 1e3;
@@ -553,7 +538,7 @@ void WordOpenLongParagraph2MiB(benchmark::State& state) {
     int pages = 0;
     openVisible(state, longParagraph(),
                 [&](benchmark::State& running, const WordSession&, com::IDispatch* document) {
-                    pages = pageCountOf(document);
+                    pages = pagesOf(document);
                     if (pages < 100) {
                         running.SkipWithError("the paragraph has fewer pages than it fills");
                         return false;
@@ -637,13 +622,13 @@ void WordBuild15MB(benchmark::State& state) {
             inserted = com::succeeded(invoke(content.get(), word::range.idOf("InsertAfter"),
                                              com::DISPATCH_METHOD, {piece}, &ignored));
         }
-        pages = pageCountOf(document.get());
+        pages = pagesOf(document.get());
         if (!inserted || pages < 1000) {
             state.SkipWithError("the document was not built");
             break;
         }
         state.PauseTiming();
-        closeWithoutSaving(document.get());
+        closeDocument(document.get());
         state.ResumeTiming();
     }
     state.counters["pages"] = pages;

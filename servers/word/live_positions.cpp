@@ -206,14 +206,7 @@ std::size_t LivePositions::blockFor(int position) const {
 
 void LivePositions::insert(std::uint32_t mark, int position) {
     if (order_.empty()) {
-        std::uint32_t made;
-        if (!freeBlocks_.empty()) {
-            made = freeBlocks_.back();
-            freeBlocks_.pop_back();
-        } else {
-            made = static_cast<std::uint32_t>(blocks_.size());
-            blocks_.emplace_back();
-        }
+        const std::uint32_t made = newBlock();
         blocks_[made].offset = 0;
         order_.push_back(made);
     }
@@ -258,15 +251,18 @@ void LivePositions::erase(Id id) {
     }
 }
 
-void LivePositions::split(std::size_t at) {
-    std::uint32_t made;
-    if (!freeBlocks_.empty()) {
-        made = freeBlocks_.back();
-        freeBlocks_.pop_back();
-    } else {
-        made = static_cast<std::uint32_t>(blocks_.size());
+std::uint32_t LivePositions::newBlock() {
+    if (freeBlocks_.empty()) {
         blocks_.emplace_back();
+        return static_cast<std::uint32_t>(blocks_.size() - 1);
     }
+    const std::uint32_t block = freeBlocks_.back();
+    freeBlocks_.pop_back();
+    return block;
+}
+
+void LivePositions::split(std::size_t at) {
+    const std::uint32_t made = newBlock();
     Block& block = blocks_[order_[at]];
     Block& half = blocks_[made];
     const auto middle = block.entries.begin() + static_cast<std::ptrdiff_t>(block.entries.size() / 2);

@@ -113,6 +113,8 @@ private:
     std::size_t blockFor(int position) const;
     void insert(std::uint32_t mark, int position);
     void erase(Id id);
+    // A block out of the free ones, else a new one.
+    std::uint32_t newBlock();
     void split(std::size_t at);
     void dropBlock(std::size_t at);
     void renumber(std::uint32_t block, std::size_t from);
