@@ -1,6 +1,7 @@
 // Cross-process calls, each measured beside the raw Unix socket they ride
 // on: a ping-pong of 64 bytes, a bulk transfer and a large answer to a
 // one-byte request between two processes, then calls on the test server.
+#include "bench/raw_peer.h"
 #include "platform/com/activation.h"
 #include "platform/com/registry.h"
 #include "platform/com/unique_fd.h"
@@ -20,59 +21,14 @@ namespace {
 
 using namespace quenlow::testserver;
 
-constexpr std::size_t PING_BYTES = 64;
+using bench::PING_BYTES;
+using bench::readAll;
+using bench::writeAll;
+using Peer = bench::Peer;
+
 constexpr std::size_t BULK_BYTES = 8u << 20;
 // About the frame that answers Value2 of 100,000 cells of several kinds.
 constexpr std::size_t REPLY_BYTES = 900u << 10;
-
-bool readAll(int socket, char* into, std::size_t count) {
-    while (count > 0) {
-        ssize_t got = ::read(socket, into, count);
-        if (got <= 0)
-            return false;
-        into += got;
-        count -= static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
-bool writeAll(int socket, const char* from, std::size_t count) {
-    while (count > 0) {
-        ssize_t sent = ::write(socket, from, count);
-        if (sent <= 0)
-            return false;
-        from += sent;
-        count -= static_cast<std::size_t>(sent);
-    }
-    return true;
-}
-
-// A child process on the other end of a socket pair, running `serve` on
-// its end until this side closes.
-class Peer {
-public:
-    template <class Serve> explicit Peer(Serve serve) {
-        int ends[2];
-        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ends[0]);
-            serve(ends[1]);
-            ::_exit(0);
-        }
-        ::close(ends[1]);
-        socket_.reset(ends[0]);
-    }
-    ~Peer() {
-        socket_.reset();
-        ::waitpid(pid_, nullptr, 0);
-    }
-    int socket() const { return socket_.get(); }
-
-private:
-    pid_t pid_ = 0;
-    com::UniqueFd socket_;
-};
 
 void RawSocketRoundTrip(benchmark::State& state) {
     Peer peer([](int socket) {
@@ -192,6 +148,26 @@ void TypedCall(benchmark::State& state) {
 }
 BENCHMARK(TypedCall)->UseRealTime();
 
+// A typed call and a raw round trip in turn, each iteration: their ratio
+// under the same load.
+void TypedCallBesideRaw(benchmark::State& state) {
+    auto server = startServer(state);
+    if (!server)
+        return;
+    const com::DispParams none;
+    bench::BesideRaw timing(state);
+    for (auto _ : state) {
+        if (!timing.measure([&] {
+                com::Variant name;
+                return server->Invoke(member::Name, com::IID_NULL, 0, com::DISPATCH_PROPERTYGET, none, &name,
+                                      nullptr, nullptr) == com::S_OK &&
+                       name.string().size() == 7;
+            }))
+            state.SkipWithError("the call failed");
+    }
+}
+BENCHMARK(TypedCallBesideRaw)->UseRealTime();
+
 void CallByName(benchmark::State& state) {
     auto server = startServer(state);
     if (!server)
@@ -210,6 +186,27 @@ void CallByName(benchmark::State& state) {
     }
 }
 BENCHMARK(CallByName)->UseRealTime();
+
+void CallByNameBesideRaw(benchmark::State& state) {
+    auto server = startServer(state);
+    if (!server)
+        return;
+    const com::DispParams none;
+    const std::u16string names[] = {u"Name"};
+    bench::BesideRaw timing(state);
+    for (auto _ : state) {
+        if (!timing.measure([&] {
+                com::DispId id = com::DISPID_UNKNOWN;
+                com::Variant name;
+                com::ExcepInfo exception;
+                return server->GetIDsOfNames(com::IID_NULL, names, 0, std::span(&id, 1)) == com::S_OK &&
+                       server->Invoke(id, com::IID_NULL, 0, com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET,
+                                      none, &name, &exception, nullptr) == com::S_OK;
+            }))
+            state.SkipWithError("the call failed");
+    }
+}
+BENCHMARK(CallByNameBesideRaw)->UseRealTime();
 
 // One call returning a 1000 x 100 matrix: `member` is Numbers for an array
 // of doubles, Matrix for an array of values holding them.

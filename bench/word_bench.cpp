@@ -5,6 +5,7 @@
 // memory after a million ranges.
 #ifdef QUENLOW_WORD
 
+#include "bench/raw_peer.h"
 #include "platform/com/activation.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/registry.h"
@@ -197,7 +198,8 @@ std::u16string prose(std::size_t length) {
 // document: each starts a fixed stride after the one before, the stride
 // being about 0.618 of the document and prime to its length, so that every
 // window is read once before any is read again.
-void scanWindows(benchmark::State& state, const std::u16string& content) {
+// Beside raw round trips, each window is timed against two of them.
+void scanWindows(benchmark::State& state, const std::u16string& content, bool besideRaw = false) {
     WordSession session(state);
     if (!session)
         return;
@@ -211,15 +213,22 @@ void scanWindows(benchmark::State& state, const std::u16string& content) {
     std::int32_t i = 0;
     std::int32_t lowest = windows;
     std::int32_t highest = 0;
-    for (auto _ : state) {
+    // The range is released within the window, as a client's scan does.
+    const auto window = [&] {
         com::Variant start(i);
         com::Variant end(i + 7);
         com::Variant range;
         com::Variant text;
-        if (com::failed(invoke(document.get(), rangeId, com::DISPATCH_METHOD,
-                               {com::Variant::byRef(&end), com::Variant::byRef(&start)}, &range)) ||
-            com::failed(invoke(objectOf(range).get(), textId, com::DISPATCH_PROPERTYGET, {}, &text)) ||
-            text.string().size() != 7) {
+        return com::succeeded(invoke(document.get(), rangeId, com::DISPATCH_METHOD,
+                                     {com::Variant::byRef(&end), com::Variant::byRef(&start)}, &range)) &&
+               com::succeeded(invoke(objectOf(range).get(), textId, com::DISPATCH_PROPERTYGET, {}, &text)) &&
+               text.string().size() == 7;
+    };
+    std::optional<bench::BesideRaw> timing;
+    if (besideRaw)
+        timing.emplace(state, 2);
+    for (auto _ : state) {
+        if (!(timing ? timing->measure(window) : window())) {
             state.SkipWithError("a window failed");
             break;
         }
@@ -244,6 +253,11 @@ BENCHMARK(WordScan100k)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // The same scan inside one paragraph of a million characters: a window
 // there should cost what it costs in a short paragraph.
+void WordScan100kBesideRaw(benchmark::State& state) {
+    scanWindows(state, prose(100000), true);
+}
+BENCHMARK(WordScan100kBesideRaw)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
 void WordScanOneLongParagraph(benchmark::State& state) {
     std::u16string content = prose(1000000);
     std::replace(content.begin(), content.end(), u'\r', u' ');

@@ -71,7 +71,7 @@ void Endpoint::unwatch(std::uint64_t key, int descriptor) {
     watches_.erase(key);
 }
 
-void Endpoint::serveReady(int timeoutMilliseconds) {
+int Endpoint::serveReady(int timeoutMilliseconds) {
     epoll_event events[32];
     int count;
     do {
@@ -84,6 +84,7 @@ void Endpoint::serveReady(int timeoutMilliseconds) {
             found->second->onReady(events[i].events);
     }
     tellLastClientGone();
+    return count;
 }
 
 void Endpoint::tellLastClientGone() {

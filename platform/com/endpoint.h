@@ -71,8 +71,9 @@ public:
     void unwatch(std::uint64_t key, int descriptor);
 
     // Serves what is ready now; with a timeout, first waits up to it for
-    // something to be ready (-1: without limit).
-    void serveReady(int timeoutMilliseconds = 0);
+    // something to be ready (-1: without limit). How many descriptors were
+    // ready; -1 when the wait failed.
+    int serveReady(int timeoutMilliseconds = 0);
     // Serves everything until `done` holds, waiting through the apartment's
     // message pump; `preferred` is the connection the answer comes on, and
     // `call` what the pump is told of the wait (none: a wait it cannot

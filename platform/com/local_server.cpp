@@ -109,8 +109,8 @@ int LocalServer::descriptor() const {
     return remote::Endpoint::current().descriptor();
 }
 
-void LocalServer::serveReady() {
-    remote::Endpoint::current().serveReady();
+bool LocalServer::serveReady(int waitMilliseconds) {
+    return remote::Endpoint::current().serveReady(waitMilliseconds) > 0;
 }
 
 void LocalServer::run() {

@@ -60,8 +60,9 @@ public:
 
     // Readable whenever there is something to serve.
     int descriptor() const;
-    // Serves everything that is ready, without waiting.
-    void serveReady();
+    // Serves everything that is ready, first waiting for something up to
+    // `waitMilliseconds` (-1: without limit); false when nothing was.
+    bool serveReady(int waitMilliseconds = 0);
     // Serves until stop() is called.
     void run();
     void stop() { stopped_ = true; }

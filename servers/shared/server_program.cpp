@@ -3,8 +3,6 @@
 #include "platform/com/running_object_table.h"
 
 #include <QCoreApplication>
-#include <cerrno>
-#include <poll.h>
 
 namespace servershared {
 
@@ -28,7 +26,7 @@ void ServerProgram::watchInEventLoop() {
     if (!serving_ || notifier_ || !hasDesktop())
         return;
     notifier_ = std::make_unique<QSocketNotifier>(server_.descriptor(), QSocketNotifier::Read);
-    connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { serveCalls(); });
+    connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { serveCalls(0); });
     if (ending_)
         notifier_->setEnabled(false);
 }
@@ -52,14 +50,11 @@ void ServerProgram::needDesktop() {
 
 void ServerProgram::serveWithoutDesktop() {
     while (serving_ && !ending_ && !hasDesktop()) {
-        pollfd ready{server_.descriptor(), POLLIN, 0};
-        const int count = ::poll(&ready, 1, -1);
-        if (count < 0 && errno != EINTR) {
+        // A wait without limit ends with something served, or not at all.
+        if (!serveCalls(-1) && !ending_) {
             end();
             return;
         }
-        if (count > 0)
-            serveCalls();
     }
 }
 

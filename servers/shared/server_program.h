@@ -70,7 +70,9 @@ protected:
 private:
     // The desktop has just started, while the program needed it.
     virtual void desktopStarted() {}
-    virtual void serveCalls() = 0;
+    // Serves what is ready, first waiting for something up to
+    // `waitMilliseconds` (-1: without limit); false when nothing was.
+    virtual bool serveCalls(int waitMilliseconds) = 0;
     virtual void lastClientGone() = 0;
     virtual void closeWindows() = 0;
 

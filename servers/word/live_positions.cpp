@@ -1,8 +1,8 @@
 #include "servers/word/live_positions.h"
 
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
 #include <algorithm>
 #include <utility>
 
@@ -84,6 +84,28 @@ std::vector<Part> differences(QStringView before, QStringView after, int most) {
     return parts;
 }
 
+// The characters from `from` to `to`, all inside `block`, appended to
+// `result`, read where the document keeps them: a piece of which much is
+// read is copied whole, once; of another only its characters are looked up.
+void appendCharacters(QString& result, const QTextDocument& document, const QTextBlock& block, int from,
+                      int to) {
+    for (auto piece = block.begin(); !piece.atEnd(); ++piece) {
+        const QTextFragment fragment = piece.fragment();
+        const int begin = std::max(from, fragment.position());
+        const int finish = std::min(to, fragment.position() + fragment.length());
+        if (fragment.position() >= to)
+            break;
+        if (begin >= finish)
+            continue;
+        if ((finish - begin) * 8 < fragment.length()) {
+            for (int position = begin; position < finish; ++position)
+                result += document.characterAt(position);
+        } else {
+            result += QStringView(fragment.text()).mid(begin - fragment.position(), finish - begin);
+        }
+    }
+}
+
 } // namespace
 
 QString engineCharacters(const QTextDocument& document, int start, int end) {
@@ -91,21 +113,23 @@ QString engineCharacters(const QTextDocument& document, int start, int end) {
     if (start >= end)
         return result;
     result.reserve(end - start);
-    // Within one paragraph a cursor's selected text is the engine's
-    // characters of the selection alone, however long the paragraph; a
-    // selection across paragraphs would be widened to whole cells or frames.
-    QTextCursor cursor(const_cast<QTextDocument*>(&document));
+    // Never through a cursor: placing one lays out its whole paragraph. A
+    // short stretch is read a character at a time, each found in a few
+    // steps, paragraph ends as the engine holds them included.
+    constexpr int SHORT_STRETCH = 256;
+    if (end - start <= SHORT_STRETCH) {
+        for (int position = start; position < end; ++position)
+            result += document.characterAt(position);
+        return result;
+    }
     for (QTextBlock block = document.findBlock(start); block.isValid() && block.position() < end;
          block = block.next()) {
         const int blockStart = block.position();
         const int separator = blockStart + block.length() - 1;
         const int from = std::max(start, blockStart);
         const int to = std::min(end, separator);
-        if (from < to) {
-            cursor.setPosition(from);
-            cursor.setPosition(to, QTextCursor::KeepAnchor);
-            result += cursor.selectedText();
-        }
+        if (from < to)
+            appendCharacters(result, document, block, from, to);
         if (separator >= start && separator < end)
             result += document.characterAt(separator);
     }

@@ -99,18 +99,20 @@ void ExcelProgram::save(excelserver::Workbook& workbook, const std::filesystem::
     session().saveWorkbook(workbook, file);
 }
 
-void ExcelProgram::serveCalls() {
+bool ExcelProgram::serveCalls(int waitMilliseconds) {
     if (isEnding())
-        return;
+        return false;
+    bool served;
     {
         ServingOnDesktop serving(desktop_.get());
-        server().serveReady();
+        served = server().serveReady(waitMilliseconds);
     }
     // Quit is answered by now: the client has its reply before Excel goes.
     if (session().quitRequested())
         end();
     if (!isEnding() && desktop_)
         desktop_->update();
+    return served;
 }
 
 void ExcelProgram::visibilityChanged(bool visible) {

@@ -54,7 +54,7 @@ public:
 
 private:
     void desktopStarted() override;
-    void serveCalls() override;
+    bool serveCalls(int waitMilliseconds) override;
     void lastClientGone() override;
     void closeWindows() override;
     void openFiles(const QStringList& fileNames);

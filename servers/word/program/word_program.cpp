@@ -67,13 +67,15 @@ void WordProgram::desktopStarted() {
     makeDesktop();
 }
 
-void WordProgram::serveCalls() {
+bool WordProgram::serveCalls(int waitMilliseconds) {
+    bool served;
     {
         ServingOnDesktop serving(desktop_.get());
-        server().serveReady();
+        served = server().serveReady(waitMilliseconds);
     }
     if (!isEnding() && desktop_)
         desktop_->update();
+    return served;
 }
 
 void WordProgram::lastClientGone() {

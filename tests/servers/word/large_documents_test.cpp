@@ -168,5 +168,44 @@ TEST(BookmarkListOfMany, ByLocationFollowsTheEditsThatMoveThem) {
     EXPECT_EQ(names(), "after between early first last late");
 }
 
+// A window's text is read from where the document keeps it, a character at
+// a time for a short window and a piece at a time for a long one; either way
+// it is the document's own characters, formatting runs and paragraph ends
+// included.
+TEST_F(LargeDocuments, AWindowReadsTheDocumentsCharactersWhereverItLies) {
+    const QByteArray longRun = prose(5000);
+    const QByteArray body = "{\\b Bold} plain {\\i italic} " + longRun + " {\\b end}\\par\n" + prose(600) +
+                            "\\par\n{\\b " + prose(300) + "}\\par\nlast";
+    const ComPtr<IDispatch> document = open(writeFile("windows.rtf", rtf(body)));
+    const auto wide = [](const QByteArray& text) { return std::u16string(text.begin(), text.end()); };
+    const std::u16string paragraphs[] = {
+        u"Bold plain italic " + wide(longRun) + u" end",
+        wide(prose(600)),
+        wide(prose(300)),
+        u"last",
+    };
+    std::u16string expected;
+    for (const auto& paragraph : paragraphs)
+        expected += (expected.empty() ? u"" : u"\r") + paragraph;
+    ASSERT_EQ(documentText(document.get()), expected);
+    const int firstEnd = static_cast<int>(paragraphs[0].size());
+    const struct {
+        int start;
+        int end;
+    } windows[] = {
+        {0, 7},                           // across formatting runs
+        {2000, 2007},                     // inside the long run
+        {2000, 2500},                     // a long window, a small part of its piece
+        {firstEnd - 3, firstEnd + 4},     // across a paragraph's end
+        {firstEnd - 400, firstEnd + 400}, // a long window across it
+        {10, firstEnd + 700},             // most of two paragraphs and all of a third
+        {static_cast<int>(expected.size()) - 5, static_cast<int>(expected.size())}, // the last
+    };
+    for (const auto& window : windows)
+        EXPECT_EQ(getText(range(document.get(), window.start, window.end).get(), "Text"),
+                  expected.substr(window.start, window.end - window.start))
+            << window.start << " to " << window.end;
+}
+
 } // namespace
 } // namespace wordservertest
