@@ -6,6 +6,7 @@
 #include "platform/com/stub.h"
 #include "platform/com/trace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -55,25 +56,33 @@ HRESULT Connection::call(wire::Message request, wire::Kind replyKind, wire::Mess
     if (nextCallId_ == 0)
         nextCallId_ = 1;
     PendingCall pending{replyKind};
-    pending_.emplace(id, &pending);
+    pending_.emplace_back(id, &pending);
     HRESULT hr = send(request, id);
     if (failed(hr)) {
-        pending_.erase(id);
+        forgetPending(id);
         return hr;
     }
-    bool gaveUp = false;
     WaitingCall waiting;
     waiting.serverPid = peerPid_;
     waiting.cancellable = !giveUp;
+    // What the wait asks after each turn, held in one place so that the
+    // check it is given fits in place, without an allocation of its own.
+    struct Waited {
+        Connection& connection;
+        const PendingCall& pending;
+        const std::function<bool()>& giveUp;
+        bool gaveUp = false;
+    } waited{*this, pending, giveUp};
     HRESULT ended = endpoint_.waitUntil(
-        [&] {
-            if (pending.done || !isOpen())
+        [&waited] {
+            if (waited.pending.done || !waited.connection.isOpen())
                 return true;
-            gaveUp = giveUp && giveUp();
-            return gaveUp;
+            waited.gaveUp = waited.giveUp && waited.giveUp();
+            return waited.gaveUp;
         },
         this, &waiting);
-    pending_.erase(id);
+    const bool gaveUp = waited.gaveUp;
+    forgetPending(id);
     if (failed(ended)) {
         abandoned_.insert(id);
         return ended;
@@ -87,6 +96,20 @@ HRESULT Connection::call(wire::Message request, wire::Kind replyKind, wire::Mess
         return RPC_E_TIMEOUT;
     }
     return lostStatus_;
+}
+
+Connection::PendingCall* Connection::pendingCall(std::uint32_t callId) const {
+    for (auto call = pending_.rbegin(); call != pending_.rend(); ++call)
+        if (call->first == callId)
+            return call->second;
+    return nullptr;
+}
+
+void Connection::forgetPending(std::uint32_t callId) {
+    auto found = std::find_if(pending_.rbegin(), pending_.rend(),
+                              [callId](const auto& call) { return call.first == callId; });
+    if (found != pending_.rend())
+        pending_.erase(std::next(found).base());
 }
 
 void Connection::post(const wire::Message& message) {
@@ -324,17 +347,17 @@ bool Connection::serveBuffered() {
 void Connection::handle(std::uint32_t callId, wire::Message&& message) {
     wire::Kind kind = wire::kindOf(message);
     if (wire::isReply(kind)) {
-        auto found = pending_.find(callId);
+        PendingCall* found = pendingCall(callId);
         // The late answer of a call that was given up goes unread; whatever
         // it holds is released.
-        if (found == pending_.end() && abandoned_.erase(callId))
+        if (!found && abandoned_.erase(callId))
             return;
-        if (found == pending_.end() || found->second->done)
+        if (!found || found->done)
             throw wire::FrameError("a reply to no call");
-        if (found->second->replyKind != kind)
+        if (found->replyKind != kind)
             throw wire::FrameError("a reply of the wrong kind");
-        found->second->reply = std::move(message);
-        found->second->done = true;
+        found->reply = std::move(message);
+        found->done = true;
         return;
     }
     serveRequest(*this, callId, std::move(message));

@@ -14,6 +14,7 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace com::remote {
@@ -112,6 +113,8 @@ private:
         wire::Message reply;
     };
 
+    PendingCall* pendingCall(std::uint32_t callId) const;
+    void forgetPending(std::uint32_t callId);
     void readAvailable(bool& ended);
     bool reserveInput(std::size_t bytes);
     bool resizeInput(std::size_t capacity);
@@ -159,7 +162,9 @@ private:
     bool wantsWritable_ = false;
 
     std::uint32_t nextCallId_ = 1;
-    std::unordered_map<std::uint32_t, PendingCall*> pending_;
+    // This side's calls waiting for their replies, the innermost last: few,
+    // since only calls made while serving another one nest.
+    std::vector<std::pair<std::uint32_t, PendingCall*>> pending_;
     std::unordered_set<std::uint32_t> abandoned_;
     ExportTable exports_;
     std::unordered_map<wire::ObjectId, ProxyManager*> proxies_;

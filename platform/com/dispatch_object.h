@@ -124,13 +124,14 @@ public:
         for (const auto& candidate : Self::bindings())
             if (candidate.id == id)
                 binding = &candidate;
-        std::string name = std::string(info_.name) + "." + std::string(member->name);
+        // Made only for a failure's description: a call that succeeds spends nothing on it.
+        const auto name = [&] { return std::string(info_.name) + "." + std::string(member->name); };
         bool wantsPut = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
         bool wantsCall = (flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET)) != 0;
         if (wantsPut && (!binding || !binding->put || !(member->kinds & (Put | PutRef))))
-            return detail::reportFailure(info_, DISP_E_MEMBERNOTFOUND, name + " cannot be set", excepInfo);
+            return detail::reportFailure(info_, DISP_E_MEMBERNOTFOUND, name() + " cannot be set", excepInfo);
         if (!wantsPut && (!wantsCall || !binding || !binding->call || !(member->kinds & (Method | Get))))
-            return detail::reportFailure(info_, DISP_E_MEMBERNOTFOUND, name + " cannot be called or read",
+            return detail::reportFailure(info_, DISP_E_MEMBERNOTFOUND, name() + " cannot be called or read",
                                          excepInfo);
         try {
             currentLocale_ = lcid;
@@ -147,9 +148,9 @@ public:
         } catch (const DispatchError& error) {
             return detail::reportFailure(info_, error.status(), error.what(), excepInfo);
         } catch (const std::bad_alloc&) {
-            return detail::reportFailure(info_, E_OUTOFMEMORY, name + ": out of memory", excepInfo);
+            return detail::reportFailure(info_, E_OUTOFMEMORY, name() + ": out of memory", excepInfo);
         } catch (const std::exception& error) {
-            return detail::reportFailure(info_, E_FAIL, name + ": " + error.what(), excepInfo);
+            return detail::reportFailure(info_, E_FAIL, name() + ": " + error.what(), excepInfo);
         }
     }
 
