@@ -435,7 +435,7 @@ Variant Connection::importObject(const wire::ObjectRef& ref, VarType kind) {
         if (entry->disconnected())
             break;
         if (asDispatch)
-            return Variant(ComPtr<IDispatch>(entry->dispatchInterface()));
+            return Variant(entry->dispatchInterface());
         return Variant::fromUnknown(entry->identity);
     }
     case wire::Owner::Sender: {

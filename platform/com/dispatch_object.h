@@ -87,14 +87,33 @@ private:
 namespace detail {
 HRESULT reportFailure(const InterfaceInfo& info, HRESULT status, std::string_view description,
                       ExcepInfo* excepInfo);
-}
+
+// The member table of a dispatch object, made each time it is asked for:
+// only the call trace asks, and an interface of the object's own would cost
+// every object a word.
+class MemberTableTearOff final : public Implements<IMemberTable> {
+public:
+    MemberTableTearOff(ComPtr<IUnknown> owner, const InterfaceInfo& info)
+        : owner_(std::move(owner)), info_(info) {}
+
+    HRESULT QueryInterface(const Guid& iid, void** object) override {
+        if (iid == IMemberTable::iid)
+            return Implements::QueryInterface(iid, object);
+        return owner_->QueryInterface(iid, object);
+    }
+    const InterfaceInfo& memberTable() override { return info_; }
+
+private:
+    ComPtr<IUnknown> owner_;
+    const InterfaceInfo& info_;
+};
+} // namespace detail
 
 // IDispatch for an object written as an ordinary class: Self lists its
 // members in `static std::span<const Binding> bindings()`, one member
 // function per member (`call` for method and get, `put` for put), and its
 // interface's member table gives names, ids and parameters.
-template <class Self, class... Extra>
-class DispatchObject : public Implements<IDispatch, IMemberTable, Extra...> {
+template <class Self, class... Extra> class DispatchObject : public Implements<IDispatch, Extra...> {
 public:
     struct Binding {
         DispId id;
@@ -103,7 +122,16 @@ public:
     };
 
     const InterfaceInfo& interfaceInfo() const { return info_; }
-    const InterfaceInfo& memberTable() override { return info_; }
+
+    HRESULT QueryInterface(const Guid& iid, void** object) override {
+        if (object && iid == IMemberTable::iid) {
+            ComPtr<IUnknown> owner(static_cast<IUnknown*>(static_cast<IDispatch*>(this)));
+            *object = static_cast<IMemberTable*>(
+                makeObject<detail::MemberTableTearOff>(std::move(owner), info_).detach());
+            return S_OK;
+        }
+        return Implements<IDispatch, Extra...>::QueryInterface(iid, object);
+    }
 
     HRESULT GetIDsOfNames(const Guid&, std::span<const std::u16string> names, Lcid,
                           std::span<DispId> ids) override {
@@ -165,8 +193,9 @@ protected:
     }
 
 private:
-    const InterfaceInfo& info_;
+    // First, where it fills the room the reference count leaves.
     Lcid currentLocale_ = 0;
+    const InterfaceInfo& info_;
 };
 
 } // namespace com

@@ -71,7 +71,7 @@ void serveLookup(Connection& connection, std::uint32_t callId, wire::Lookup& req
     answer.ids.assign(request.names.size(), DISPID_UNKNOWN);
     if (entry.disconnected()) {
         answer.status = RPC_E_DISCONNECTED;
-    } else if (IDispatch* dispatch = entry.dispatchInterface()) {
+    } else if (ComPtr<IDispatch> dispatch = entry.dispatchInterface()) {
         try {
             answer.status = dispatch->GetIDsOfNames(IID_NULL, request.names, request.lcid, answer.ids);
         } catch (const std::exception&) {
@@ -103,7 +103,7 @@ void serveInvoke(Connection& connection, std::uint32_t callId, wire::Invoke& req
     Stopwatch stopwatch(connection.observed());
     ExportEntry& entry = entryFor(connection, request.object);
     DispParams params = servedArguments(request);
-    ComPtr<IDispatch> dispatch(entry.dispatchInterface());
+    ComPtr<IDispatch> dispatch = entry.dispatchInterface();
     wire::InvokeReply answer;
     if (entry.disconnected()) {
         answer.status = RPC_E_DISCONNECTED;

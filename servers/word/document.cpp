@@ -29,6 +29,12 @@ Document::Document(Application* application, std::unique_ptr<DocumentModel> mode
 
 Document::~Document() = default;
 
+LivePositions& Document::positions() {
+    if (!positions_)
+        positions_ = LivePositions::of(model().engine());
+    return *positions_;
+}
+
 std::span<const Document::Binding> Document::bindings() {
     using typelib::word::document;
     static const Binding table[] = {

@@ -12,6 +12,7 @@ namespace wordserver {
 
 class Application;
 class DocumentModel;
+class LivePositions;
 
 // One open document. Its content lives in its model until the document is
 // closed; objects that still refer to a closed document fail every call.
@@ -43,6 +44,9 @@ public:
     // The content; fails once the document is closed.
     DocumentModel& model() const;
     bool isOpen() const { return model_ != nullptr; }
+    // The table of the positions the document's ranges hold, made while the
+    // document is open and kept while the document lives, closed or not.
+    LivePositions& positions();
     bool isVisible() const { return visible_; }
     // Whether a person opened the document or worked on it in its window,
     // rather than only clients.
@@ -62,6 +66,7 @@ public:
 private:
     Application* application_;
     std::unique_ptr<DocumentModel> model_;
+    std::shared_ptr<LivePositions> positions_;
     com::ComPtr<com::EventSource> events_;
     bool visible_;
     bool persons_ = false;

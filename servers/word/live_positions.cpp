@@ -193,7 +193,7 @@ LivePositions::Id LivePositions::add(int position, bool keepOnInsert) {
         freeIds_.pop_back();
     } else {
         id = static_cast<Id>(places_.size());
-        places_.push_back({});
+        places_.push_back(0);
     }
     insert(id | (keepOnInsert ? KEEP : 0), position);
     watch();
@@ -205,17 +205,24 @@ void LivePositions::remove(Id id) {
     freeIds_.push_back(id);
 }
 
+std::size_t LivePositions::indexOf(Id id) const {
+    // A block holds a few hundred entries of eight bytes: looked through
+    // they cost less than an index of them kept for every position.
+    const std::vector<Entry>& entries = blocks_[places_[id]].entries;
+    const auto found = std::find_if(entries.begin(), entries.end(),
+                                    [id](const Entry& entry) { return (entry.mark & ~KEEP) == id; });
+    return static_cast<std::size_t>(found - entries.begin());
+}
+
 int LivePositions::position(Id id) const {
-    const Place& place = places_[id];
-    const Block& block = blocks_[place.block];
-    return block.offset + block.entries[place.index].value;
+    const Block& block = blocks_[places_[id]];
+    return block.offset + block.entries[indexOf(id)].value;
 }
 
 void LivePositions::move(Id id, int position) {
     if (this->position(id) == position)
         return;
-    const Place place = places_[id];
-    const std::uint32_t mark = blocks_[place.block].entries[place.index].mark;
+    const std::uint32_t mark = blocks_[places_[id]].entries[indexOf(id)].mark;
     erase(id);
     insert(mark, position);
 }
@@ -240,22 +247,28 @@ void LivePositions::insert(std::uint32_t mark, int position) {
     const int value = position - block.offset;
     auto found = std::upper_bound(block.entries.begin(), block.entries.end(), value,
                                   [](int wanted, const Entry& entry) { return wanted < entry.value; });
-    const auto index = static_cast<std::size_t>(found - block.entries.begin());
+    // A block grows by a quarter at a time rather than doubling, so that
+    // blocks of hundreds of positions leave little room unused.
+    if (block.entries.size() == block.entries.capacity()) {
+        const std::size_t capacity = block.entries.capacity();
+        const auto index = found - block.entries.begin();
+        block.entries.reserve(std::min(LARGEST_BLOCK + 1, capacity + capacity / 4 + 4));
+        found = block.entries.begin() + index;
+    }
     block.entries.insert(found, Entry{value, mark});
-    renumber(number, index);
+    places_[mark & ~KEEP] = number;
     if (block.entries.size() > LARGEST_BLOCK)
         split(at);
 }
 
 void LivePositions::erase(Id id) {
-    const Place place = places_[id];
-    Block& block = blocks_[place.block];
-    block.entries.erase(block.entries.begin() + place.index);
-    renumber(place.block, place.index);
+    const std::uint32_t number = places_[id];
+    Block& block = blocks_[number];
+    block.entries.erase(block.entries.begin() + static_cast<std::ptrdiff_t>(indexOf(id)));
     if (block.entries.size() >= LARGEST_BLOCK / 8)
         return;
     const auto at =
-        static_cast<std::size_t>(std::find(order_.begin(), order_.end(), place.block) - order_.begin());
+        static_cast<std::size_t>(std::find(order_.begin(), order_.end(), number) - order_.begin());
     if (block.entries.empty()) {
         dropBlock(at);
         return;
@@ -269,7 +282,7 @@ void LivePositions::erase(Id id) {
             for (const Entry& entry : next.entries)
                 block.entries.push_back({entry.value + next.offset - block.offset, entry.mark});
             next.entries.clear();
-            renumber(place.block, from);
+            renumber(number, from);
             dropBlock(at + 1);
         }
     }
@@ -293,6 +306,7 @@ void LivePositions::split(std::size_t at) {
     half.offset = block.offset;
     half.entries.assign(middle, block.entries.end());
     block.entries.erase(middle, block.entries.end());
+    block.entries.shrink_to_fit();
     order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at + 1), made);
     renumber(made, 0);
 }
@@ -307,7 +321,7 @@ void LivePositions::dropBlock(std::size_t at) {
 void LivePositions::renumber(std::uint32_t block, std::size_t from) {
     const std::vector<Entry>& entries = blocks_[block].entries;
     for (std::size_t index = from; index < entries.size(); ++index)
-        places_[entries[index].mark & ~KEEP] = {block, static_cast<std::uint32_t>(index)};
+        places_[entries[index].mark & ~KEEP] = block;
 }
 
 void LivePositions::stretchChanged(int position, int removed, int added) {
@@ -380,7 +394,11 @@ void LivePositions::change(int position, int removed, int added, bool allKeep) {
     const int shift = added - removed;
     // The positions at or inside the edit lie together in position order;
     // those after it only move by the shift.
-    std::vector<Place> touched;
+    struct Slot {
+        std::uint32_t block;
+        std::uint32_t index;
+    };
+    std::vector<Slot> touched;
     std::vector<std::uint32_t> keeping;
     std::vector<std::uint32_t> moving;
     std::size_t at = static_cast<std::size_t>(
@@ -409,10 +427,10 @@ void LivePositions::change(int position, int removed, int added, bool allKeep) {
     // follow, after what was inserted.
     std::size_t next = 0;
     auto place = [&](std::uint32_t mark, int where) {
-        const Place slot = touched[next++];
+        const Slot slot = touched[next++];
         Block& block = blocks_[slot.block];
         block.entries[slot.index] = {where - block.offset, mark};
-        places_[mark & ~KEEP] = slot;
+        places_[mark & ~KEEP] = slot.block;
     };
     for (std::uint32_t mark : keeping)
         place(mark, position);

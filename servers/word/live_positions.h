@@ -104,10 +104,6 @@ private:
         int first() const { return offset + entries.front().value; }
         int last() const { return offset + entries.back().value; }
     };
-    struct Place {
-        std::uint32_t block;
-        std::uint32_t index;
-    };
 
     // The index in order_ of the block where `position` goes.
     std::size_t blockFor(int position) const;
@@ -117,7 +113,10 @@ private:
     std::uint32_t newBlock();
     void split(std::size_t at);
     void dropBlock(std::size_t at);
+    // Tells the ids of the block's entries from `from` on that they are in it.
     void renumber(std::uint32_t block, std::size_t from);
+    // Where the id's entry is in its block.
+    std::size_t indexOf(Id id) const;
 
     QPointer<QTextDocument> document_;
     // The document's characters as the engine holds them, as of the last
@@ -129,7 +128,8 @@ private:
     std::vector<Block> blocks_;
     std::vector<std::uint32_t> order_;
     std::vector<std::uint32_t> freeBlocks_;
-    std::vector<Place> places_;
+    // The block of each id.
+    std::vector<std::uint32_t> places_;
     std::vector<Id> freeIds_;
 };
 

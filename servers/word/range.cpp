@@ -12,9 +12,11 @@ namespace wordserver {
 
 Range::Range(com::ComPtr<Document> document, int start, int end)
     : DispatchObject(typelib::word::range), document_(std::move(document)),
-      bounds_(document_->model().engine(), start, end) {}
+      bounds_(document_->positions(), start, end) {}
 
-Range::~Range() = default;
+Range::~Range() {
+    bounds_.release(document_->positions());
+}
 
 std::span<const Range::Binding> Range::bindings() {
     using typelib::word::range;
@@ -38,17 +40,17 @@ DocumentModel& Range::model() const {
 
 int Range::startPosition() const {
     model();
-    return bounds_.start();
+    return bounds_.start(document_->positions());
 }
 
 int Range::endPosition() const {
     model();
-    return bounds_.end();
+    return bounds_.end(document_->positions());
 }
 
 void Range::setBounds(int start, int end) {
     model();
-    bounds_.set(start, end);
+    bounds_.set(document_->positions(), start, end);
 }
 
 com::Variant Range::text(com::Arguments&) {
@@ -60,7 +62,7 @@ void Range::putText(com::Arguments& arguments) {
     const int start = startPosition();
     const int end = content.replaceText(start, endPosition(), toQString(arguments.putText()),
                                         content.formatBefore(start));
-    bounds_.set(start, end);
+    bounds_.set(document_->positions(), start, end);
 }
 
 com::Variant Range::start(com::Arguments&) {
@@ -101,7 +103,7 @@ com::Variant Range::insertAfter(com::Arguments& arguments) {
     const int start = startPosition();
     const int end = endPosition();
     const int after = content.insertText(end, toQString(arguments.text(0)), content.formatBefore(end));
-    bounds_.set(start, after);
+    bounds_.set(document_->positions(), start, after);
     return {};
 }
 
@@ -111,7 +113,7 @@ com::Variant Range::insertBefore(com::Arguments& arguments) {
     const int end = endPosition();
     const int inserted =
         content.insertText(start, toQString(arguments.text(0)), content.formatBefore(start)) - start;
-    bounds_.set(start, end + inserted);
+    bounds_.set(document_->positions(), start, end + inserted);
     return {};
 }
 

@@ -40,7 +40,7 @@ public:
 
 private:
     com::ComPtr<Document> document_;
-    TrackedRange bounds_;
+    TrackedSpan bounds_;
 };
 
 // The bounds of a range passed as an argument. A range of this server is

@@ -14,30 +14,36 @@ std::pair<int, int> clamped(const LivePositions& positions, int start, int end) 
 
 } // namespace
 
-TrackedRange::TrackedRange(QTextDocument& document, int start, int end)
-    : positions_(LivePositions::of(document)) {
-    const auto [first, last] = clamped(*positions_, start, end);
-    start_ = positions_->add(first, false);
-    end_ = positions_->add(last, true);
+TrackedSpan::TrackedSpan(LivePositions& positions, int start, int end) {
+    const auto [first, last] = clamped(positions, start, end);
+    start_ = positions.add(first, false);
+    end_ = positions.add(last, true);
 }
+
+void TrackedSpan::release(LivePositions& positions) {
+    positions.remove(start_);
+    positions.remove(end_);
+}
+
+int TrackedSpan::start(const LivePositions& positions) const {
+    return positions.position(start_);
+}
+
+int TrackedSpan::end(const LivePositions& positions) const {
+    return std::max(positions.position(start_), positions.position(end_));
+}
+
+void TrackedSpan::set(LivePositions& positions, int start, int end) {
+    const auto [first, last] = clamped(positions, start, end);
+    positions.move(start_, first);
+    positions.move(end_, last);
+}
+
+TrackedRange::TrackedRange(QTextDocument& document, int start, int end)
+    : positions_(LivePositions::of(document)), span_(*positions_, start, end) {}
 
 TrackedRange::~TrackedRange() {
-    positions_->remove(start_);
-    positions_->remove(end_);
-}
-
-int TrackedRange::start() const {
-    return positions_->position(start_);
-}
-
-int TrackedRange::end() const {
-    return std::max(positions_->position(start_), positions_->position(end_));
-}
-
-void TrackedRange::set(int start, int end) {
-    const auto [first, last] = clamped(*positions_, start, end);
-    positions_->move(start_, first);
-    positions_->move(end_, last);
+    span_.release(*positions_);
 }
 
 } // namespace wordserver

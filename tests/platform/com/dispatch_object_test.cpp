@@ -205,4 +205,19 @@ TEST(DispatchObject, AnswersItsOwnInterfaceIdentifier) {
     EXPECT_EQ(object, nullptr);
 }
 
+TEST(DispatchObject, GivesItsMemberTableUnderTheSameIdentityAndKeepsAliveWhileItIsHeld) {
+    auto counter = com::makeObject<Counter>();
+    com::IUnknown* identity = static_cast<com::IDispatch*>(counter.get());
+    auto table = com::ComPtr<com::IDispatch>(counter).query<com::IMemberTable>();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(&table->memberTable(), &counterInterface);
+    EXPECT_EQ(table.query<com::IUnknown>().get(), identity);
+    EXPECT_EQ(table.query<com::IDispatch>().get(), counter.get());
+    EXPECT_NE(table.query<com::IMemberTable>(), nullptr);
+    com::IDispatch* raw = counter.get();
+    counter = nullptr;
+    // The table holds the object: the counter still answers.
+    EXPECT_EQ(invoke(*raw, 4, com::DISPATCH_PROPERTYGET, {}).result.i4(), 3);
+}
+
 } // namespace
