@@ -22,6 +22,11 @@ constexpr std::size_t READ_CHUNK = 64 * 1024;
 // served: a large frame does not keep its room after it, while answers of
 // the usual sizes (Value2 of 100,000 cells is some 900 KB) reuse theirs.
 constexpr std::size_t KEPT_INPUT = std::size_t{1} << 20;
+// Unless the frame just served needed that room and it is no larger than
+// this: large frames that follow one another (a million cells put, or read,
+// at a time) reuse it rather than have the kernel make it afresh for each,
+// and the first smaller frame lets it go.
+constexpr std::size_t REUSED_INPUT = std::size_t{16} << 20;
 // Output a peer leaves unread beyond this closes its connection: a server
 // never waits on a client, and never keeps unbounded memory for one either.
 constexpr std::size_t MAX_QUEUED_OUTPUT = std::size_t{256} << 20;
@@ -298,7 +303,8 @@ bool Connection::serveOneFrame() {
     ++framesServed_;
     if (inputBegin_ == inputEnd_) {
         inputBegin_ = inputEnd_ = 0;
-        if (inputCapacity_ > KEPT_INPUT)
+        const bool reused = total > KEPT_INPUT && inputCapacity_ <= REUSED_INPUT;
+        if (inputCapacity_ > KEPT_INPUT && !reused)
             dropInput();
     }
     handle(header.callId, std::move(message));

@@ -1,3 +1,4 @@
+#include "platform/com/endpoint.h"
 #include "platform/com/running_object_table.h"
 #include "platform/com/unique_fd.h"
 #include "platform/com/wire_format.h"
@@ -252,6 +253,25 @@ TEST_F(InputLimitsTest, AFrameNotWholeByItsDeadlineClosesItsConnectionOnly) {
     std::this_thread::sleep_for(DEADLINE + 200ms);
     EXPECT_EQ(hear(prompt.get()), Heard::Nothing) << "closed while it had no frame arriving";
     expectServing();
+}
+
+// The room a large answer took stays for the next large one, so that large
+// frames in a row are not each given new pages, up to a bound; the first
+// smaller frame lets it go.
+TEST_F(InputLimitsTest, LargeAnswersInARowKeepTheirRoomUntilASmallerOne) {
+    const com::ComPtr<com::IDispatch> server = createServer();
+    ASSERT_TRUE(server);
+    com::remote::Endpoint& endpoint = com::remote::Endpoint::current();
+    const Variant large(std::u16string(std::size_t{1} << 20, u'x')); // 2 MiB on the wire
+    const Variant huge(std::u16string(std::size_t{10} << 20, u'x')); // 20 MiB
+    const Variant small(u"small");
+    EXPECT_EQ(call(server.get(), member::Echo, {large}), large);
+    EXPECT_GT(endpoint.inputHeld(), 0u) << "the room of a large answer was let go at once";
+    EXPECT_EQ(call(server.get(), member::Echo, {large}), large);
+    EXPECT_EQ(call(server.get(), member::Echo, {small}), small);
+    EXPECT_EQ(endpoint.inputHeld(), 0u) << "a smaller answer did not let the room go";
+    EXPECT_EQ(call(server.get(), member::Echo, {huge}), huge);
+    EXPECT_EQ(endpoint.inputHeld(), 0u) << "the room of an answer past the bound was kept";
 }
 
 } // namespace
