@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -69,6 +71,16 @@ std::vector<Entry> entriesOf(const std::filesystem::path& folder, const Guid& cl
     return entries;
 }
 
+// The entry's time orders the registrations of a class, earliest first. The
+// file system stamps a new file only to the kernel's tick, within which two
+// servers may well register: the entry is stamped again to the nanosecond.
+void stampRegistered(const std::filesystem::path& path) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const timespec times[2] = {now, now};
+    ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
 HRESULT connectToEntry(const Entry& entry, const Guid& clsid, IUnknown** object) {
     UniqueFd socket;
     if (HRESULT hr = remote::connectTo(entry.path, &socket); failed(hr)) {
@@ -116,6 +128,7 @@ HRESULT RegisterActiveObject(IUnknown* object, const Guid& clsid, std::uint32_t*
     UniqueFd socket;
     if (HRESULT hr = remote::listenAt(path, &socket); failed(hr))
         return hr;
+    stampRegistered(path);
     remote::Endpoint& endpoint = remote::Endpoint::current();
     endpoint.addRegistration(made, std::make_unique<remote::Listener>(endpoint, std::move(socket), path,
                                                                       clsid, ComPtr<IUnknown>(object)));
