@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -132,79 +133,61 @@ com::ComPtr<com::IDispatch> startServer(benchmark::State& state) {
     return server;
 }
 
-void TypedCall(benchmark::State& state) {
+// The server's Name, by its member id: one round trip.
+bool readName(com::IDispatch& server) {
+    const com::DispParams none;
+    com::Variant name;
+    return server.Invoke(member::Name, com::IID_NULL, 0, com::DISPATCH_PROPERTYGET, none, &name, nullptr,
+                         nullptr) == com::S_OK &&
+           name.string().size() == 7;
+}
+
+// The server's Name, its id looked up first: two round trips.
+bool readNameByName(com::IDispatch& server) {
+    static const std::u16string names[] = {u"Name"};
+    const com::DispParams none;
+    com::DispId id = com::DISPID_UNKNOWN;
+    com::Variant name;
+    com::ExcepInfo exception;
+    return server.GetIDsOfNames(com::IID_NULL, names, 0, std::span(&id, 1)) == com::S_OK &&
+           server.Invoke(id, com::IID_NULL, 0, com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET, none, &name,
+                         &exception, nullptr) == com::S_OK;
+}
+
+// Calls `read` on the test server once an iteration, with `besideRaw` in
+// turn with raw round trips.
+void callServer(benchmark::State& state, bool (*read)(com::IDispatch&), bool besideRaw) {
     auto server = startServer(state);
     if (!server)
         return;
-    const com::DispParams none;
-    for (auto _ : state) {
-        com::Variant name;
-        if (server->Invoke(member::Name, com::IID_NULL, 0, com::DISPATCH_PROPERTYGET, none, &name, nullptr,
-                           nullptr) != com::S_OK ||
-            name.string().size() != 7)
+    std::optional<bench::BesideRaw> timing;
+    if (besideRaw)
+        timing.emplace(state);
+    const auto once = [&] { return read(*server); };
+    for (auto _ : state)
+        if (!(timing ? timing->measure(once) : once()))
             state.SkipWithError("the call failed");
-        benchmark::DoNotOptimize(name);
-    }
+}
+
+void TypedCall(benchmark::State& state) {
+    callServer(state, readName, false);
 }
 BENCHMARK(TypedCall)->UseRealTime();
 
 // A typed call and a raw round trip in turn, each iteration: their ratio
 // under the same load.
 void TypedCallBesideRaw(benchmark::State& state) {
-    auto server = startServer(state);
-    if (!server)
-        return;
-    const com::DispParams none;
-    bench::BesideRaw timing(state);
-    for (auto _ : state) {
-        if (!timing.measure([&] {
-                com::Variant name;
-                return server->Invoke(member::Name, com::IID_NULL, 0, com::DISPATCH_PROPERTYGET, none, &name,
-                                      nullptr, nullptr) == com::S_OK &&
-                       name.string().size() == 7;
-            }))
-            state.SkipWithError("the call failed");
-    }
+    callServer(state, readName, true);
 }
 BENCHMARK(TypedCallBesideRaw)->UseRealTime();
 
 void CallByName(benchmark::State& state) {
-    auto server = startServer(state);
-    if (!server)
-        return;
-    const com::DispParams none;
-    const std::u16string names[] = {u"Name"};
-    for (auto _ : state) {
-        com::DispId id = com::DISPID_UNKNOWN;
-        com::Variant name;
-        com::ExcepInfo exception;
-        if (server->GetIDsOfNames(com::IID_NULL, names, 0, std::span(&id, 1)) != com::S_OK ||
-            server->Invoke(id, com::IID_NULL, 0, com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET, none,
-                           &name, &exception, nullptr) != com::S_OK)
-            state.SkipWithError("the call failed");
-        benchmark::DoNotOptimize(name);
-    }
+    callServer(state, readNameByName, false);
 }
 BENCHMARK(CallByName)->UseRealTime();
 
 void CallByNameBesideRaw(benchmark::State& state) {
-    auto server = startServer(state);
-    if (!server)
-        return;
-    const com::DispParams none;
-    const std::u16string names[] = {u"Name"};
-    bench::BesideRaw timing(state);
-    for (auto _ : state) {
-        if (!timing.measure([&] {
-                com::DispId id = com::DISPID_UNKNOWN;
-                com::Variant name;
-                com::ExcepInfo exception;
-                return server->GetIDsOfNames(com::IID_NULL, names, 0, std::span(&id, 1)) == com::S_OK &&
-                       server->Invoke(id, com::IID_NULL, 0, com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET,
-                                      none, &name, &exception, nullptr) == com::S_OK;
-            }))
-            state.SkipWithError("the call failed");
-    }
+    callServer(state, readNameByName, true);
 }
 BENCHMARK(CallByNameBesideRaw)->UseRealTime();
 

@@ -310,55 +310,46 @@ void closeDocument(com::IDispatch* document) {
     invoke(document, word::document.idOf("Close"), com::DISPATCH_METHOD, {com::Variant(0)}, &ignored);
 }
 
-void WordOpen100Pages(benchmark::State& state) {
+// Opens `file` in each iteration and closes it untimed. With `layoutTimed`
+// each timing also counts the pages, which lays the whole document out, and
+// the count must reach `leastPages`; otherwise the pages are counted once,
+// untimed.
+void openRepeatedly(benchmark::State& state, const std::filesystem::path& path, bool layoutTimed,
+                    int leastPages) {
     WordSession session(state);
     if (!session)
         return;
-    const std::u16string file = hundredPages().u16string();
-    const com::ComPtr<com::IDispatch> documents = session.documents();
-    int pages = 0;
-    for (auto _ : state) {
-        com::Variant opened;
-        if (com::failed(invoke(documents.get(), word::documents.idOf("Open"), com::DISPATCH_METHOD,
-                               {com::Variant(file)}, &opened))) {
-            state.SkipWithError("the file did not open");
-            break;
-        }
-        state.PauseTiming();
-        com::ComPtr<com::IDispatch> document = objectOf(opened);
-        if (!pages)
-            pages = pagesOf(document.get());
-        closeDocument(document.get());
-        state.ResumeTiming();
-    }
-    state.counters["pages"] = pages;
-    state.counters["kilobytes"] = static_cast<double>(std::filesystem::file_size(hundredPages())) / 1e3;
-}
-BENCHMARK(WordOpen100Pages)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-// Open a file of 1,000 pages and count its pages: the layout of the whole
-// document. Closing it is not counted.
-void WordLayout1000Pages(benchmark::State& state) {
-    WordSession session(state);
-    if (!session)
-        return;
-    const std::u16string file = thousandPages().u16string();
+    const std::u16string file = path.u16string();
     const com::ComPtr<com::IDispatch> documents = session.documents();
     int pages = 0;
     for (auto _ : state) {
         com::Variant opened;
         if (com::failed(invoke(documents.get(), word::documents.idOf("Open"), com::DISPATCH_METHOD,
                                {com::Variant(file)}, &opened)) ||
-            (pages = pagesOf(objectOf(opened).get())) < 1000) {
-            state.SkipWithError("the file did not open, or has fewer than 1,000 pages");
+            (layoutTimed && (pages = pagesOf(objectOf(opened).get())) < leastPages)) {
+            state.SkipWithError("the file did not open, or has fewer pages than it should");
             break;
         }
         state.PauseTiming();
-        closeDocument(objectOf(opened).get());
+        const com::ComPtr<com::IDispatch> document = objectOf(opened);
+        if (!pages)
+            pages = pagesOf(document.get());
+        closeDocument(document.get());
         state.ResumeTiming();
     }
     state.counters["pages"] = pages;
-    state.counters["kilobytes"] = static_cast<double>(std::filesystem::file_size(thousandPages())) / 1e3;
+    state.counters["kilobytes"] = static_cast<double>(std::filesystem::file_size(path)) / 1e3;
+}
+
+void WordOpen100Pages(benchmark::State& state) {
+    openRepeatedly(state, hundredPages(), false, 0);
+}
+BENCHMARK(WordOpen100Pages)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Open a file of 1,000 pages and count its pages: the layout of the whole
+// document. Closing it is not counted.
+void WordLayout1000Pages(benchmark::State& state) {
+    openRepeatedly(state, thousandPages(), true, 1000);
 }
 BENCHMARK(WordLayout1000Pages)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -72,11 +72,16 @@ wire::ObjectRef ExportTable::add(IUnknown* identity, std::uint8_t shapes) {
     return {wire::Owner::Sender, idOf(number, entry), shapes};
 }
 
+std::uint32_t ExportTable::slotOf(wire::ObjectId id) {
+    // NO_SLOT for the low half 0, which no id has.
+    return static_cast<std::uint32_t>(id & 0xFFFFFFFFu) - 1;
+}
+
 ExportEntry* ExportTable::find(wire::ObjectId id) {
-    const wire::ObjectId low = id & 0xFFFFFFFFu;
-    if (low == 0 || low > slots_)
+    const std::uint32_t number = slotOf(id);
+    if (number >= slots_)
         return nullptr;
-    ExportEntry& entry = slot(static_cast<std::uint32_t>(low - 1));
+    ExportEntry& entry = slot(number);
     if (!entry.taken_ || (id >> 32) != entry.generation_)
         return nullptr;
     return &entry;
@@ -98,7 +103,7 @@ bool ExportTable::release(wire::ObjectId id, std::uint64_t count, ComPtr<IUnknow
         if (entry->identity)
             byIdentity_.erase(entry->identity.get());
         released = std::move(entry->identity);
-        freeSlot(static_cast<std::uint32_t>((id & 0xFFFFFFFFu) - 1));
+        freeSlot(slotOf(id));
     }
     return true;
 }

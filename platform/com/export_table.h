@@ -74,6 +74,8 @@ private:
         return chunks_[number >> CHUNK_BITS][number & (CHUNK_SIZE - 1)];
     }
     static wire::ObjectId idOf(std::uint32_t number, const ExportEntry& entry);
+    // The slot an id names, the inverse of idOf's low half.
+    static std::uint32_t slotOf(wire::ObjectId id);
     std::uint32_t takeSlot();
     void freeSlot(std::uint32_t number);
 
