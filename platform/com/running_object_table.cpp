@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -81,6 +83,27 @@ void stampRegistered(const std::filesystem::path& path) {
     ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
+// A client takes an entry that no one listens at for one left by a server
+// that died, and removes it. Between binding a socket and listening at it
+// there is such a moment: the socket is made under a name no client looks
+// for and takes the entry's name only once it listens.
+HRESULT listenThenPublish(const std::filesystem::path& path, UniqueFd* socket) {
+    std::filesystem::path unpublished = path;
+    unpublished += ".new";
+    ::unlink(unpublished.c_str());
+    UniqueFd listening;
+    if (HRESULT hr = remote::listenAt(unpublished, &listening); failed(hr))
+        return hr;
+    stampRegistered(unpublished);
+    if (::rename(unpublished.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(unpublished.c_str());
+        return error == EACCES ? E_ACCESSDENIED : E_FAIL;
+    }
+    *socket = std::move(listening);
+    return S_OK;
+}
+
 HRESULT connectToEntry(const Entry& entry, const Guid& clsid, IUnknown** object) {
     UniqueFd socket;
     if (HRESULT hr = remote::connectTo(entry.path, &socket); failed(hr)) {
@@ -124,11 +147,9 @@ HRESULT RegisterActiveObject(IUnknown* object, const Guid& clsid, std::uint32_t*
         return hr;
     std::uint32_t made = nextCookie++;
     std::filesystem::path path = folder / entryName(clsid, ::getpid(), made);
-    ::unlink(path.c_str());
     UniqueFd socket;
-    if (HRESULT hr = remote::listenAt(path, &socket); failed(hr))
+    if (HRESULT hr = listenThenPublish(path, &socket); failed(hr))
         return hr;
-    stampRegistered(path);
     remote::Endpoint& endpoint = remote::Endpoint::current();
     endpoint.addRegistration(made, std::make_unique<remote::Listener>(endpoint, std::move(socket), path,
                                                                       clsid, ComPtr<IUnknown>(object)));

@@ -6,12 +6,17 @@
 #include "tests/platform/com/remote/test_model.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -118,6 +123,61 @@ TEST_F(RunningObjectTableTest, AServerThatDoesNotAnswerIsPassedOver) {
     com::setActivationTimeout(std::chrono::milliseconds(200));
     EXPECT_EQ(runningPid(), pid);
     com::setActivationTimeout(std::chrono::seconds(30));
+}
+
+// A client that finds an entry no one listens at takes it for one left by a
+// dead server and removes it: an entry must never be seen before its server
+// listens. A second thread knocks on the next registration's name for as
+// long as it takes, the way a client waiting for a server to start does.
+TEST_F(RunningObjectTableTest, AnEntryListensFromTheMomentItCanBeSeen) {
+    std::filesystem::path folder;
+    ASSERT_EQ(com::runtimeFolder(&folder), com::S_OK);
+    auto object = com::makeObject<TestObject>();
+    auto* unknown = static_cast<com::IDispatch*>(object.get());
+    std::uint32_t cookie = 0;
+    ASSERT_EQ(com::RegisterActiveObject(unknown, TEST_CLSID, &cookie), com::S_OK);
+    ASSERT_EQ(com::RevokeActiveObject(cookie), com::S_OK);
+
+    constexpr int registrations = 2000;
+    std::atomic<int> reached{0};
+    std::atomic<int> refused{0};
+    std::atomic<bool> stop{false};
+    std::thread knocker([&] {
+        for (int next = 1; next <= registrations && !stop; ++next) {
+            const std::string name = com::formatGuid(TEST_CLSID) + "." + std::to_string(::getpid()) + "." +
+                                     std::to_string(cookie + next);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const std::string path = (folder / name).string();
+            ASSERT_LT(path.size(), sizeof address.sun_path);
+            std::memcpy(address.sun_path, path.data(), path.size());
+            for (;;) {
+                com::UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+                if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+                    break;
+                if (errno == ECONNREFUSED)
+                    ++refused;
+                if (stop)
+                    return;
+            }
+            reached = next;
+        }
+    });
+    for (int next = 1; next <= registrations; ++next) {
+        std::uint32_t made = 0;
+        ASSERT_EQ(com::RegisterActiveObject(unknown, TEST_CLSID, &made), com::S_OK);
+        ASSERT_EQ(made, cookie + next);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (reached < next && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        ASSERT_EQ(com::RevokeActiveObject(made), com::S_OK);
+        if (reached < next)
+            break;
+    }
+    stop = true;
+    knocker.join();
+    EXPECT_EQ(reached, registrations);
+    EXPECT_EQ(refused, 0) << "an entry was seen before its server listened at it";
 }
 
 // The processor time a process has used so far, user and system.
