@@ -29,6 +29,8 @@ constexpr std::size_t KEPT_INPUT = std::size_t{1} << 20;
 constexpr std::size_t REUSED_INPUT = std::size_t{16} << 20;
 // Output a peer leaves unread beyond this closes its connection: a server
 // never waits on a client, and never keeps unbounded memory for one either.
+// The room of a frame sent whole is kept for the next one up to this size.
+constexpr std::size_t KEPT_FRAME = 64 * 1024;
 constexpr std::size_t MAX_QUEUED_OUTPUT = std::size_t{256} << 20;
 } // namespace
 
@@ -124,9 +126,11 @@ void Connection::post(const wire::Message& message) {
 HRESULT Connection::send(const wire::Message& message, std::uint32_t callId) {
     if (!isOpen())
         return lostStatus_;
-    std::vector<std::uint8_t> frame;
+    // Taken rather than borrowed: encoding may send on this connection too
+    // (another peer's call, served meanwhile, answered here).
+    std::vector<std::uint8_t> frame = std::move(spareFrame_);
     try {
-        frame = wire::encodeFrame(message, callId, *this);
+        wire::encodeFrameInto(frame, message, callId, *this);
     } catch (const wire::FrameError& error) {
         return error.status();
     }
@@ -148,8 +152,11 @@ HRESULT Connection::send(const wire::Message& message, std::uint32_t callId) {
                 return lostStatus_;
             }
         }
-        if (sent == frame.size())
+        if (sent == frame.size()) {
+            if (frame.capacity() <= KEPT_FRAME)
+                spareFrame_ = std::move(frame);
             return S_OK;
+        }
         output_ = std::move(frame);
         outputBegin_ = sent;
     } else {

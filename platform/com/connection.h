@@ -159,6 +159,9 @@ private:
     bool frameTimed_ = false;
     std::vector<std::uint8_t> output_;
     std::size_t outputBegin_ = 0;
+    // The room of the last frame sent whole, which the next one is written
+    // into.
+    std::vector<std::uint8_t> spareFrame_;
     bool wantsWritable_ = false;
 
     std::uint32_t nextCallId_ = 1;

@@ -250,6 +250,13 @@ std::vector<std::uint8_t> encodeFrame(const Message& message, std::uint32_t call
                                       ObjectMarshaler& marshaler) {
     std::vector<std::uint8_t> frame;
     frame.reserve(128);
+    encodeFrameInto(frame, message, callId, marshaler);
+    return frame;
+}
+
+void encodeFrameInto(std::vector<std::uint8_t>& frame, const Message& message, std::uint32_t callId,
+                     ObjectMarshaler& marshaler) {
+    frame.clear();
     ValueEncoder out(frame, marshaler);
     // The header is written last, once the body's length is known.
     out.writer().place(HEADER_BYTES);
@@ -266,7 +273,6 @@ std::vector<std::uint8_t> encodeFrame(const Message& message, std::uint32_t call
     }
     encodeHeader(frame.data(), {static_cast<std::uint32_t>(frame.size() - HEADER_BYTES), VERSION,
                                 static_cast<std::uint16_t>(kindOf(message)), callId});
-    return frame;
 }
 
 Message decodeBody(const FrameHeader& header, std::span<const std::uint8_t> body,

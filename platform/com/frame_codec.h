@@ -16,6 +16,10 @@ namespace com::wire {
 // large.
 std::vector<std::uint8_t> encodeFrame(const Message& message, std::uint32_t callId,
                                       ObjectMarshaler& marshaler);
+// The same, written into `frame` in place of what it held, in the room it
+// already has where that is enough.
+void encodeFrameInto(std::vector<std::uint8_t>& frame, const Message& message, std::uint32_t callId,
+                     ObjectMarshaler& marshaler);
 
 // The body of a frame whose header has been read; throws FrameError for
 // anything malformed.

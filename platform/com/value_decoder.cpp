@@ -265,7 +265,11 @@ SharedText ValueDecoder::sharedText(std::span<const std::uint8_t> bytes) {
 }
 
 void ValueDecoder::growRecentTexts() {
-    std::vector<SharedText> grown(recentTexts_.empty() ? FIRST_RECENT_TEXTS : recentTexts_.size() * 4);
+    if (recentTexts_.empty()) {
+        recentTexts_ = firstTexts_;
+        return;
+    }
+    std::vector<SharedText> grown(recentTexts_.size() * 4);
     const std::size_t mask = grown.size() - 1;
     for (SharedText& held : recentTexts_) {
         const std::u16string& text = held.text();
@@ -278,7 +282,8 @@ void ValueDecoder::growRecentTexts() {
             at = (at + 1) & mask;
         grown[at] = std::move(held);
     }
-    recentTexts_ = std::move(grown);
+    grownTexts_ = std::move(grown);
+    recentTexts_ = grownTexts_;
 }
 
 Variant ValueDecoder::boolean() {

@@ -5,6 +5,7 @@
 #include "platform/com/variant.h"
 #include "platform/com/wire_bytes.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -18,6 +19,8 @@ class ValueDecoder {
 public:
     ValueDecoder(std::span<const std::uint8_t> body, ObjectMarshaler& marshaler)
         : reader_(body), marshaler_(marshaler) {}
+    ValueDecoder(const ValueDecoder&) = delete;
+    ValueDecoder& operator=(const ValueDecoder&) = delete;
 
     Reader& reader() { return reader_; }
 
@@ -47,7 +50,11 @@ private:
     static_assert(MOST_RECENT_TEXTS == FIRST_RECENT_TEXTS << 8,
                   "the table grows fourfold to its largest size");
     void growRecentTexts();
-    std::vector<SharedText> recentTexts_;
+    // The first table is the decoder's own, so that a frame of one or two
+    // texts allocates none; a larger one is made when it grows.
+    std::array<SharedText, FIRST_RECENT_TEXTS> firstTexts_;
+    std::vector<SharedText> grownTexts_;
+    std::span<SharedText> recentTexts_;
     std::size_t textsHeld_ = 0;
     static constexpr std::size_t PROBES = 4;
 };

@@ -10,13 +10,16 @@ namespace com::wire {
 static_assert(std::endian::native == std::endian::little);
 
 void Writer::grow(std::size_t more) {
-    // Room made ahead is zeroed by the vector: a slice of it at a time, while
-    // the storage itself doubles.
+    // Room made ahead is zeroed by the vector: a slice of it at a time, which
+    // doubles from a small one up to its largest, while the storage itself
+    // doubles. Storage that a small frame reuses is then not zeroed whole.
+    constexpr std::size_t FIRST_SLICE = 256;
     constexpr std::size_t SLICE = 64 * 1024;
     const std::size_t wanted = used_ + more;
     if (out_.capacity() < wanted)
         out_.reserve(std::max(out_.capacity() * 2, wanted));
-    out_.resize(std::min(out_.capacity(), std::max(wanted, capacity_ + SLICE)));
+    const std::size_t slice = std::clamp(capacity_, FIRST_SLICE, SLICE);
+    out_.resize(std::min(out_.capacity(), std::max(wanted, capacity_ + slice)));
     data_ = out_.data();
     capacity_ = out_.size();
 }
