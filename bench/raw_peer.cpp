@@ -75,14 +75,17 @@ double median(std::vector<double> values) {
 bool BesideRaw::measure(const std::function<bool()>& work) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
-    if (!peer_.roundTrip())
-        return false;
+    for (int i = 0; i < RUN; ++i)
+        if (!peer_.roundTrip())
+            return false;
     const auto between = Clock::now();
-    const bool done = work();
+    for (int i = 0; i < RUN; ++i)
+        if (!work())
+            return false;
     const auto end = Clock::now();
-    raw_.push_back(std::chrono::duration<double, std::micro>(between - start).count());
-    work_.push_back(std::chrono::duration<double, std::micro>(end - between).count());
-    return done;
+    raw_.push_back(std::chrono::duration<double, std::micro>(between - start).count() / RUN);
+    work_.push_back(std::chrono::duration<double, std::micro>(end - between).count() / RUN);
+    return true;
 }
 
 BesideRaw::~BesideRaw() {

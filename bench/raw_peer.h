@@ -44,11 +44,15 @@ private:
     Peer peer_;
 };
 
-// Each iteration of a benchmark times one raw round trip and then the
-// benchmark's own work, so that the two are measured under the same load
-// however the machine's speed swings during the run. Reports the median of
-// each (raw_us, call_us) and their ratio (ratio) as counters; the ratio is
-// to `roundTrips` raw round trips, those the work cannot do without.
+// Each iteration of a benchmark times a few raw round trips and then as many
+// runs of the benchmark's own work, so that the two are measured under the
+// same load however the machine's speed swings during the run. They go in
+// runs rather than one by one: what a server does after its answer is
+// charged to whatever runs next on a busy processor, and a run charges it
+// to its own kind but once. Reports the median of each (raw_us, call_us,
+// one round trip and one run of the work) and their ratio (ratio) as
+// counters; the ratio is to `roundTrips` raw round trips, those the work
+// cannot do without.
 class BesideRaw {
 public:
     explicit BesideRaw(benchmark::State& state, int roundTrips = 1)
@@ -57,7 +61,9 @@ public:
     BesideRaw(const BesideRaw&) = delete;
     BesideRaw& operator=(const BesideRaw&) = delete;
 
-    // One raw round trip, then `work`; false when either failed.
+    // Round trips a run holds, and runs of the work.
+    static constexpr int RUN = 16;
+    // RUN raw round trips, then `work` RUN times; false when any failed.
     bool measure(const std::function<bool()>& work);
 
 private:

@@ -193,12 +193,12 @@ std::u16string prose(std::size_t length) {
     return text;
 }
 
-// One iteration is one window of the scan: Range(i, i + 7) with its bounds
-// by reference, then the range's Text. The windows visit the whole
+// A window of the scan is Range(i, i + 7) with its bounds by reference,
+// then the range's Text; an iteration is one window, or beside raw round
+// trips a run of them, each timed against two round trips. The windows visit the whole
 // document: each starts a fixed stride after the one before, the stride
 // being about 0.618 of the document and prime to its length, so that every
 // window is read once before any is read again.
-// Beside raw round trips, each window is timed against two of them.
 void scanWindows(benchmark::State& state, const std::u16string& content, bool besideRaw = false) {
     WordSession session(state);
     if (!session)
@@ -215,8 +215,12 @@ void scanWindows(benchmark::State& state, const std::u16string& content, bool be
     std::int32_t highest = 0;
     // The range is released within the window, as a client's scan does.
     const auto window = [&] {
-        com::Variant start(i);
-        com::Variant end(i + 7);
+        lowest = std::min(lowest, i);
+        highest = std::max(highest, i);
+        const std::int32_t at = i;
+        i = static_cast<std::int32_t>((std::int64_t{i} + stride) % windows);
+        com::Variant start(at);
+        com::Variant end(at + 7);
         com::Variant range;
         com::Variant text;
         return com::succeeded(invoke(document.get(), rangeId, com::DISPATCH_METHOD,
@@ -232,9 +236,6 @@ void scanWindows(benchmark::State& state, const std::u16string& content, bool be
             state.SkipWithError("a window failed");
             break;
         }
-        lowest = std::min(lowest, i);
-        highest = std::max(highest, i);
-        i = static_cast<std::int32_t>((std::int64_t{i} + stride) % windows);
     }
     state.counters["characters"] = static_cast<double>(content.size());
     state.counters["first_window"] = lowest;
@@ -251,13 +252,13 @@ void WordScan100k(benchmark::State& state) {
 }
 BENCHMARK(WordScan100k)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// The same scan inside one paragraph of a million characters: a window
-// there should cost what it costs in a short paragraph.
 void WordScan100kBesideRaw(benchmark::State& state) {
     scanWindows(state, prose(100000), true);
 }
 BENCHMARK(WordScan100kBesideRaw)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+// The same scan inside one paragraph of a million characters: a window
+// there should cost what it costs in a short paragraph.
 void WordScanOneLongParagraph(benchmark::State& state) {
     std::u16string content = prose(1000000);
     std::replace(content.begin(), content.end(), u'\r', u' ');
