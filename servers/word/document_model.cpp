@@ -77,13 +77,24 @@ int DocumentModel::clamp(int position) const {
     return std::clamp(position, 0, end());
 }
 
+namespace {
+QString readableText(QString characters) {
+    for (QChar& character : characters)
+        character = readable(character);
+    return characters;
+}
+} // namespace
+
 QString DocumentModel::text(int start, int end) const {
     start = clamp(start);
     end = std::clamp(end, start, this->end());
-    QString result = engineCharacters(engine_, start, end);
-    for (QChar& character : result)
-        character = readable(character);
-    return result;
+    return readableText(engineCharacters(engine_, start, end));
+}
+
+QString DocumentModel::text(int start, int end, const LivePositions& positions) const {
+    start = clamp(start);
+    end = std::clamp(end, start, this->end());
+    return readableText(positions.characters(start, end));
 }
 
 QTextCharFormat DocumentModel::formatBefore(int position) const {

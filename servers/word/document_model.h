@@ -28,6 +28,8 @@ struct Picture {
     QByteArray kind;
 };
 
+class LivePositions;
+
 // One document: the engine's text with what the engine lacks beside it
 // (bookmarks, page setup, pictures' data, the selection, the file it came
 // from). Positions are the engine's, from 0 to end(); every edit goes
@@ -50,6 +52,9 @@ public:
     // table's, cell's or frame's boundary, U+0001 stands for a picture.
     QString text(int start, int end) const;
     QString text() const { return text(0, end()); }
+    // The same, read from the copy of the engine's characters that
+    // `positions` keeps, where it keeps one.
+    QString text(int start, int end, const LivePositions& positions) const;
 
     // The format text typed at `position` takes: that of the character
     // before it (at a paragraph's start, of its first character).

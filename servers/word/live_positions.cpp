@@ -182,6 +182,15 @@ void LivePositions::rebase() {
         characters_ = engineCharacters(*document_, 0, document_->characterCount());
 }
 
+QString LivePositions::characters(int start, int end) const {
+    if (!document_)
+        return QString();
+    if (watching_ && !told_ && characters_.size() == document_->characterCount() && 0 <= start &&
+        start <= end && end <= characters_.size())
+        return characters_.mid(start, end - start);
+    return engineCharacters(*document_, start, end);
+}
+
 int LivePositions::last() const {
     return document_ ? document_->characterCount() - 1 : 0;
 }

@@ -76,6 +76,11 @@ public:
 
     std::size_t size() const { return places_.size() - freeIds_.size(); }
 
+    // The engine's characters of [start, end), as engineCharacters reads
+    // them: from the copy kept while positions are held, outside the
+    // document's own edits, else from the document.
+    QString characters(int start, int end) const;
+
     // Takes the document's characters as they are now for those its
     // positions refer to, moving none: after an edit, told of with a
     // ToldEdit, whose positions were set where they end up (a file read

@@ -37,7 +37,8 @@ struct EveryPosition {
 };
 
 // Positions follow each kind of edit as the engine's cursors do: plain and
-// composite edits, changes of formats alone, undo and redo.
+// composite edits, changes of formats alone, undo and redo; and the copy of
+// the characters the table keeps follows the document's.
 TEST(LivePositions, FollowEveryKindOfEditAsTheEnginesCursorsDo) {
     struct Row {
         const char* label;
@@ -62,6 +63,8 @@ TEST(LivePositions, FollowEveryKindOfEditAsTheEnginesCursorsDo) {
              cursor.insertText(QStringLiteral("XYZ"));
              cursor.endEditBlock();
          }},
+        {"a replacement by as many other characters",
+         [&](QTextDocument& d) { at(d, 4, 10).insertText(QStringLiteral("UVWXYZ")); }},
         {"a replacement told as one, by characters partly the same",
          [&](QTextDocument& d) {
              LivePositions::ToldEdit told(d);
@@ -108,6 +111,14 @@ TEST(LivePositions, FollowEveryKindOfEditAsTheEnginesCursorsDo) {
             for (std::size_t i = 0; i < every.ids.size(); ++i)
                 EXPECT_EQ(every.positions->position(every.ids[i]), every.cursors[i].position())
                     << "from " << i / 2 << (i % 2 ? ", keeping its place" : "");
+            // The characters the table reads from its copy are the document's.
+            const int count = document.characterCount();
+            EXPECT_EQ(every.positions->characters(0, count),
+                      wordserver::engineCharacters(document, 0, count));
+            for (int start = 0; start + 3 <= count; ++start)
+                ASSERT_EQ(every.positions->characters(start, start + 3),
+                          wordserver::engineCharacters(document, start, start + 3))
+                    << "from " << start;
         }
     }
 }
