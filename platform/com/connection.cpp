@@ -27,10 +27,10 @@ constexpr std::size_t KEPT_INPUT = std::size_t{1} << 20;
 // at a time) reuse it rather than have the kernel make it afresh for each,
 // and the first smaller frame lets it go.
 constexpr std::size_t REUSED_INPUT = std::size_t{16} << 20;
-// Output a peer leaves unread beyond this closes its connection: a server
-// never waits on a client, and never keeps unbounded memory for one either.
 // The room of a frame sent whole is kept for the next one up to this size.
 constexpr std::size_t KEPT_FRAME = 64 * 1024;
+// Output a peer leaves unread beyond this closes its connection: a server
+// never waits on a client, and never keeps unbounded memory for one either.
 constexpr std::size_t MAX_QUEUED_OUTPUT = std::size_t{256} << 20;
 } // namespace
 
