@@ -49,8 +49,8 @@ private:
 // same load however the machine's speed swings during the run. They go in
 // runs rather than one by one: what a server does after its answer is
 // charged to whatever runs next on a busy processor, and a run charges it
-// to its own kind but once. Reports the median of each (raw_us, call_us,
-// one round trip and one run of the work) and their ratio (ratio) as
+// to its own kind but once. Reports the medians of one round trip (raw_us)
+// and of the work done once (call_us), and their ratio (ratio), as
 // counters; the ratio is to `roundTrips` raw round trips, those the work
 // cannot do without.
 class BesideRaw {
@@ -61,7 +61,7 @@ public:
     BesideRaw(const BesideRaw&) = delete;
     BesideRaw& operator=(const BesideRaw&) = delete;
 
-    // Round trips a run holds, and runs of the work.
+    // The round trips of a run, and the times the work is done in one.
     static constexpr int RUN = 16;
     // RUN raw round trips, then `work` RUN times; false when any failed.
     bool measure(const std::function<bool()>& work);

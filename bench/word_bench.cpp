@@ -195,10 +195,10 @@ std::u16string prose(std::size_t length) {
 
 // A window of the scan is Range(i, i + 7) with its bounds by reference,
 // then the range's Text; an iteration is one window, or beside raw round
-// trips a run of them, each timed against two round trips. The windows visit the whole
-// document: each starts a fixed stride after the one before, the stride
-// being about 0.618 of the document and prime to its length, so that every
-// window is read once before any is read again.
+// trips a run of them, each timed against two round trips. The windows
+// visit the whole document: each starts a fixed stride after the one
+// before, the stride being about 0.618 of the document and prime to its
+// length, so that every window is read once before any is read again.
 void scanWindows(benchmark::State& state, const std::u16string& content, bool besideRaw = false) {
     WordSession session(state);
     if (!session)
