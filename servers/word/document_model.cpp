@@ -67,7 +67,7 @@ DocumentModel::DocumentModel(QObject* parent)
     layoutDevice_.setDotsPerMeterX(dotsPerMeter);
     layoutDevice_.setDotsPerMeterY(dotsPerMeter);
     engine_.documentLayout()->setPaintDevice(&layoutDevice_);
-    applyPageLayout(engine_, page_);
+    applyPageLayout(engine_, page_, laidOut_);
     engine_.setModified(false);
 }
 
@@ -247,13 +247,19 @@ void DocumentModel::setPageSettings(const PageSettings& settings) {
     if (settings == page_)
         return;
     page_ = settings;
-    applyPageLayout(engine_, page_);
+    applyPageLayout(engine_, page_, laidOut_);
     markChanged();
     emit pageSettingsChanged();
 }
 
 int DocumentModel::pageCount() const {
+    layOut();
     return std::max(1, engine_.pageCount());
+}
+
+void DocumentModel::layOut() const {
+    if (!std::exchange(laidOut_, true))
+        applyPageLayout(const_cast<QTextDocument&>(engine_), page_);
 }
 
 void DocumentModel::setFile(const QString& fullName) {

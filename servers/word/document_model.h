@@ -98,6 +98,12 @@ public:
     // The pages the engine's layout fills on the page setup: the count the
     // document reports and the pages its window shows.
     int pageCount() const;
+    // The engine lays its text out on the pages from the first time they
+    // are asked for (a count of pages or lines, a window showing them) on;
+    // until then an edit does not lay its paragraph out again, which costs
+    // far more than the edit.
+    void layOut() const;
+    bool isLaidOut() const { return laidOut_; }
 
     // The file the document was read from or saved to, empty for a new one.
     QString fullName() const { return fullName_; }
@@ -115,6 +121,9 @@ signals:
 private:
     QImage layoutDevice_;
     QTextDocument engine_;
+    // The layout is a cache of how the text looks: asking for it changes
+    // nothing a client reads, so const members may make it.
+    mutable bool laidOut_ = false;
     BookmarkList bookmarks_;
     // The selection follows every edit as a range does, on two of the
     // engine's own cursors: one selection costs nothing per edit, and while

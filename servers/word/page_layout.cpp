@@ -26,7 +26,7 @@ PageLayout PageLayout::of(const PageSettings& page) {
     return layout;
 }
 
-void applyPageLayout(QTextDocument& engine, const PageSettings& page) {
+void applyPageLayout(QTextDocument& engine, const PageSettings& page, bool layOut) {
     // The margins lie outside the engine's pages; the engine's own margin
     // around its text would be a second one. Setting it is a format change
     // that the engine records as an edit, which this is not.
@@ -38,7 +38,7 @@ void applyPageLayout(QTextDocument& engine, const PageSettings& page) {
             engine.clearUndoRedoStacks();
         engine.setModified(modified);
     }
-    const QSizeF size = PageLayout::of(page).textArea.size();
+    const QSizeF size = layOut ? PageLayout::of(page).textArea.size() : QSizeF(0, 0);
     if (engine.pageSize() != size)
         engine.setPageSize(size);
 }

@@ -23,7 +23,8 @@ struct PageLayout {
 };
 
 // Lays the engine out on those pages; the engine's content and its undo
-// history stay as they were.
-void applyPageLayout(QTextDocument& engine, const PageSettings& page);
+// history stay as they were. Without `layOut` the engine is given no pages,
+// and lays nothing out, until it is given them.
+void applyPageLayout(QTextDocument& engine, const PageSettings& page, bool layOut = true);
 
 } // namespace wordserver

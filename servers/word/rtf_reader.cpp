@@ -788,8 +788,9 @@ namespace {
 
 // While a file is read, its engine lays nothing out: the whole file is one
 // edit, made with no page size, which the engine does not lay out. Its
-// page size then comes back as the file set it, which has the engine lay
-// the whole document out again, in steps between the calls Word serves.
+// page size then comes back as the file set it, if the document is laid
+// out at all by then, which has the engine lay the whole document out
+// again, in steps between the calls Word serves.
 // The bookmarks the file sets are placed where they end up: the one notice
 // of the edit as a whole moves none of them.
 class LayoutAfterReading {
@@ -804,7 +805,7 @@ public:
         engine.setPageSize(QSizeF(0, 0));
         edit_.endEditBlock();
         LivePositions::of(engine)->rebase();
-        engine.setPageSize(PageLayout::of(model_.pageSettings()).textArea.size());
+        applyPageLayout(engine, model_.pageSettings(), model_.isLaidOut());
     }
     LayoutAfterReading(const LayoutAfterReading&) = delete;
     LayoutAfterReading& operator=(const LayoutAfterReading&) = delete;

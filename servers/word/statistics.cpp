@@ -54,8 +54,9 @@ int countParagraphs(const QTextDocument& engine) {
     return paragraphs;
 }
 
-int countLines(const QTextDocument& document) {
-    document.pageCount(); // lays the whole document out
+int countLines(const DocumentModel& model) {
+    model.pageCount(); // lays the whole document out
+    const QTextDocument& document = model.engine();
     int lines = 0;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
         if (!block.text().isEmpty() && block.layout())
@@ -76,7 +77,7 @@ int computeStatistic(const DocumentModel& model, Statistic statistic) {
     case Statistic::Paragraphs:
         return countParagraphs(model.engine());
     case Statistic::Lines:
-        return countLines(model.engine());
+        return countLines(model);
     case Statistic::Pages:
         return model.pageCount();
     }

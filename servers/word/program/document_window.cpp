@@ -30,6 +30,7 @@ DocumentWindow::DocumentWindow(com::ComPtr<wordserver::Document> document, Windo
     : document_(std::move(document)), model_(&document_->model()), actions_(actions),
       editor_(new PageEditor(this)) {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    model_->layOut();
     editor_->setDocument(&model_->engine());
     setCentralWidget(editor_);
     addFileMenu(*this, actions_, document_.get());

@@ -73,15 +73,53 @@ TEST_F(LargeDocuments, AFileIsLaidOutAsTheSameTextLaidOutAtOnce) {
         const ComPtr<IDispatch> document = open(file.path);
         const QTextDocument& engine = static_cast<wordserver::Document*>(document.get())->model().engine();
         const wordserver::DocumentModel& model = static_cast<wordserver::Document*>(document.get())->model();
+        const int pages = call(document.get(), "ComputeStatistics", {Variant(2)}).i4();
+        const int lines = call(document.get(), "ComputeStatistics", {Variant(1)}).i4();
         EXPECT_EQ(engine.pageSize(), wordserver::PageLayout::of(model.pageSettings()).textArea.size())
             << "the pages are not the file's";
-        const auto [pages, lines] = laidOutAtOnce(engine);
-        EXPECT_EQ(call(document.get(), "ComputeStatistics", {Variant(2)}).i4(), pages);
-        EXPECT_EQ(call(document.get(), "ComputeStatistics", {Variant(1)}).i4(), lines);
+        EXPECT_EQ(std::make_pair(pages, lines), laidOutAtOnce(engine));
         EXPECT_EQ(get(document.get(), "Saved").boolean(), com::VARIANT_TRUE) << "reading left a change";
         EXPECT_EQ(engine.availableUndoSteps(), 0) << "reading left something to undo";
         call(document.get(), "Close", {Variant(0)});
     }
+}
+
+// Nothing is laid out until pages are asked for: edits and a page setup
+// made before then give the pages a layout made at once would, and so do
+// edits made after.
+TEST_F(LargeDocuments, ADocumentIsLaidOutOnceItsPagesAreAskedFor) {
+    const ComPtr<IDispatch> document = open(writeFile("later.doc", rtf(paragraphs(40))));
+    const wordserver::DocumentModel& model = static_cast<wordserver::Document*>(document.get())->model();
+    const QTextDocument& engine = model.engine();
+    const auto linesLaidOut = [&] {
+        int lines = 0;
+        for (QTextBlock block = engine.begin(); block.isValid(); block = block.next())
+            lines += block.layout() ? block.layout()->lineCount() : 0;
+        return lines;
+    };
+    const ComPtr<IDispatch> content = getObject(document.get(), "Content");
+    call(content.get(), "InsertAfter", {Variant(u"\r" + std::u16string(3000, u'w'))});
+    call(content.get(), "InsertBefore", {Variant(u"A first paragraph.\r")});
+    put(getObject(document.get(), "PageSetup").get(), "TopMargin", Variant(200.0f));
+    EXPECT_FALSE(model.isLaidOut());
+    EXPECT_EQ(linesLaidOut(), 0) << "an edit laid its paragraph out before any page was asked for";
+
+    const auto pagesAndLines = [&] {
+        return std::make_pair(call(document.get(), "ComputeStatistics", {Variant(2)}).i4(),
+                              call(document.get(), "ComputeStatistics", {Variant(1)}).i4());
+    };
+    const auto asked = pagesAndLines();
+    EXPECT_TRUE(model.isLaidOut());
+    EXPECT_EQ(engine.pageSize(), wordserver::PageLayout::of(model.pageSettings()).textArea.size());
+    EXPECT_EQ(asked, laidOutAtOnce(engine));
+    EXPECT_GT(asked.first, 1);
+
+    call(content.get(), "InsertAfter", {Variant(u"\r" + std::u16string(5000, u'v'))});
+    put(getObject(document.get(), "PageSetup").get(), "BottomMargin", Variant(150.0f));
+    const auto after = pagesAndLines();
+    EXPECT_EQ(after, laidOutAtOnce(engine));
+    EXPECT_GT(after.first, asked.first);
+    call(document.get(), "Close", {Variant(0)});
 }
 
 TEST_F(LargeDocuments, AFileThatFailsToReadLeavesNoDocument) {
