@@ -98,9 +98,21 @@ QString DocumentModel::text(int start, int end, const LivePositions& positions) 
 }
 
 QTextCharFormat DocumentModel::formatBefore(int position) const {
-    QTextCursor cursor(const_cast<QTextDocument*>(&engine_));
-    cursor.setPosition(clamp(position));
-    return textFormatOnly(cursor.charFormat());
+    // Read where the engine keeps it, as a cursor there would answer, but
+    // without one: placing a cursor lays its whole paragraph out.
+    position = clamp(position);
+    const QTextBlock block = engine_.findBlock(position);
+    // An empty paragraph's format is that of the mark before it, which is
+    // the paragraph's own character format.
+    if (position == block.position() && block.length() <= 1)
+        return textFormatOnly(block.charFormat());
+    const int character = position == block.position() ? position : position - 1;
+    for (auto piece = block.begin(); !piece.atEnd(); ++piece) {
+        const QTextFragment fragment = piece.fragment();
+        if (character < fragment.position() + fragment.length())
+            return textFormatOnly(fragment.charFormat());
+    }
+    return textFormatOnly(block.charFormat());
 }
 
 std::vector<QTextCharFormat> DocumentModel::formats(int start, int end) const {
@@ -126,12 +138,17 @@ void DocumentModel::requireSameContainer(int start, int end) const {
                                     " crosses the boundary of a table, a cell or a frame");
 }
 
+// The model's edits place their cursors inside an edit block: a cursor
+// placed, or moved by its own edit, outside of one lays its whole paragraph
+// out to know where it stands on its line, which no edit here needs.
 int DocumentModel::insertText(int position, const QString& text, const QTextCharFormat& format) {
     position = clamp(position);
     LivePositions::ToldEdit edit(engine_);
     QTextCursor cursor(&engine_);
+    cursor.beginEditBlock();
     cursor.setPosition(position);
     cursor.insertText(engineText(text), textFormatOnly(format));
+    cursor.endEditBlock();
     edit.done(position, 0, cursor.position() - position);
     return cursor.position();
 }
@@ -144,9 +161,11 @@ void DocumentModel::removeText(int start, int end) {
     requireSameContainer(start, end);
     LivePositions::ToldEdit edit(engine_);
     QTextCursor cursor(&engine_);
+    cursor.beginEditBlock();
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+    cursor.endEditBlock();
     edit.done(start, end - start, 0);
 }
 
@@ -173,9 +192,11 @@ void DocumentModel::mergeFormat(int start, int end, const QTextCharFormat& forma
         return;
     LivePositions::ToldEdit edit(engine_);
     QTextCursor cursor(&engine_);
+    cursor.beginEditBlock();
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     cursor.mergeCharFormat(format);
+    cursor.endEditBlock();
 }
 
 QString DocumentModel::addPicture(const QImage& image, QByteArray data, QByteArray kind) {

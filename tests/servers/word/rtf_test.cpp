@@ -11,9 +11,12 @@
 
 #include <QFile>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextFrame>
 #include <QTextImageFormat>
 #include <QTextTable>
+#include <memory>
+#include <vector>
 
 namespace wordservertest {
 namespace {
@@ -254,6 +257,31 @@ TEST_F(Rtf, ReadsWhatWordProcessorsWrite) {
 
     // Control characters carry no text: U+0001 stands only for pictures.
     EXPECT_EQ(reread("{\\rtf1 a\\'01b\\u1?c\\'09d\\par}")->text().toStdString(), "abc\td");
+}
+
+// The format text typed at a position takes is the one a cursor placed
+// there reads, at every position: inside and between formatting runs, at
+// the start of a paragraph, in empty paragraphs, around pictures, tables
+// and frames.
+TEST_F(Rtf, TheFormatBeforeAPositionIsTheOneACursorThereReads) {
+    const QString files[] = {samplePath("3.doc"), samplePath("opit.doc"), samplePath("tables.doc"),
+                             fixturePath("abiword.rtf")};
+    std::vector<std::unique_ptr<DocumentModel>> models;
+    models.push_back(reread("{\\rtf1 \\par{\\b bold}\\par\\par{\\i italic} plain{\\b\\par}\\par end\\par}"));
+    for (const QString& path : files) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        models.push_back(reread(file.readAll()));
+    }
+    for (const auto& model : models) {
+        SCOPED_TRACE(model->text().left(40).toStdString());
+        QTextCursor cursor(&model->engine());
+        for (int position = 0; position <= model->end(); ++position) {
+            cursor.setPosition(position);
+            ASSERT_EQ(model->formatBefore(position), wordserver::textFormatOnly(cursor.charFormat()))
+                << "at " << position;
+        }
+    }
 }
 
 TEST_F(Rtf, FilesOfOtherWordProcessorsReadWithTheirTextAndTables) {
