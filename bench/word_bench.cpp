@@ -483,11 +483,15 @@ BENCHMARK(WordRangeChurn)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterati
 // window lays the document out. A document counts as open once the call
 // after Open has its answer: the window is up and the layout done.
 
-// Makes the session's Word visible.
-bool showWord(com::IDispatch* application) {
+// Makes the session's Word visible; false, the benchmark skipped, when it
+// did not become so.
+bool showWord(benchmark::State& state, const WordSession& session) {
     com::Variant ignored;
-    return com::succeeded(invoke(application, word::application.idOf("Visible"), com::DISPATCH_PROPERTYPUT,
-                                 {com::Variant(true)}, &ignored));
+    if (com::succeeded(invoke(session.application().get(), word::application.idOf("Visible"),
+                              com::DISPATCH_PROPERTYPUT, {com::Variant(true)}, &ignored)))
+        return true;
+    state.SkipWithError("Word did not become visible");
+    return false;
 }
 
 std::string asciiProse(std::size_t length) {
@@ -503,13 +507,8 @@ std::string asciiProse(std::size_t length) {
 template <typename Check>
 void openVisible(benchmark::State& state, const std::filesystem::path& file, Check check) {
     WordSession session(state);
-    if (!session)
+    if (!session || !showWord(state, session))
         return;
-    const com::ComPtr<com::IDispatch> application = session.application();
-    if (!showWord(application.get())) {
-        state.SkipWithError("Word did not become visible");
-        return;
-    }
     const std::u16string name = file.u16string();
     const com::ComPtr<com::IDispatch> documents = session.documents();
     for (auto _ : state) {
@@ -602,13 +601,8 @@ BENCHMARK(WordOpen60kBookmarks)->UseRealTime()->Unit(benchmark::kMillisecond);
 // visible Word, then its page count: 15 MB laid out.
 void WordBuild15MB(benchmark::State& state) {
     WordSession session(state);
-    if (!session)
+    if (!session || !showWord(state, session))
         return;
-    const com::ComPtr<com::IDispatch> application = session.application();
-    if (!showWord(application.get())) {
-        state.SkipWithError("Word did not become visible");
-        return;
-    }
     const com::ComPtr<com::IDispatch> documents = session.documents();
     const com::Variant piece(prose(100000));
     constexpr int pieces = 150;

@@ -72,11 +72,7 @@ void ColumnValues::set(int row, CellValue value) {
             clear(row, row);
         return;
     }
-    if (block >= blocks_.size())
-        blocks_.resize(block + 1);
-    if (!blocks_[block])
-        blocks_[block] = std::make_unique<Block>();
-    Block& held = *blocks_[block];
+    Block& held = madeBlock(block);
     if (held.kinds[at] == packedEmpty)
         ++held.values;
     else if (held.kinds[at] == packedText)
@@ -84,9 +80,7 @@ void ColumnValues::set(int row, CellValue value) {
     held.kinds[at] = packedKindOf(value.kind());
     held.setLookedUp(at, isTextOrError(held.kinds[at]));
     if (value.kind() == CellValue::Kind::Text) {
-        if (!held.texts)
-            held.texts = std::make_unique<std::array<com::SharedText, blockRows>>();
-        (*held.texts)[at] = value.sharedText();
+        held.madeTexts()[at] = value.sharedText();
         held.words[at] = 0;
     } else {
         held.words[at] = value.word();
@@ -125,77 +119,74 @@ void ColumnValues::setPacked(int firstRow, std::size_t count, const std::uint8_t
                              const std::uint64_t* words, const std::vector<com::SharedText>& texts) {
     if (firstRow < 1)
         throw std::out_of_range("a row outside the sheet");
-    std::size_t done = 0;
-    while (done < count) {
-        const std::size_t row = static_cast<std::size_t>(firstRow - 1) + done;
-        const std::size_t block = row / blockRows;
-        const std::size_t from = row % blockRows;
-        const std::size_t length = std::min(count - done, blockRows - from);
-        const std::uint8_t* blockKinds = kinds ? kinds + done : nullptr;
-        const std::uint64_t* blockWords = words + done;
-        const bool allEmpty = blockKinds && std::all_of(blockKinds, blockKinds + length,
-                                                        [](std::uint8_t k) { return k == packedEmpty; });
-        if (allEmpty) {
-            clear(static_cast<int>(row) + 1, static_cast<int>(row + length));
-            done += length;
-            continue;
-        }
-        if (block >= blocks_.size())
-            blocks_.resize(block + 1);
-        if (!blocks_[block])
-            blocks_[block] = std::make_unique<Block>();
-        Block& held = *blocks_[block];
-        if (!blockKinds) {
-            // Numbers alone: their words are their bits, as kept here.
-            for (std::size_t at = from; at < from + length; ++at) {
-                if (held.kinds[at] == packedEmpty)
-                    ++held.values;
-                else if (held.kinds[at] == packedText)
-                    (*held.texts)[at] = {};
-                held.kinds[at] = packedNumber;
+    forEachStretch(
+        firstRow, count, [&](std::size_t block, std::size_t from, std::size_t length, std::size_t done) {
+            const std::uint8_t* blockKinds = kinds ? kinds + done : nullptr;
+            const std::uint64_t* blockWords = words + done;
+            const bool allEmpty = blockKinds && std::all_of(blockKinds, blockKinds + length,
+                                                            [](std::uint8_t k) { return k == packedEmpty; });
+            if (allEmpty) {
+                const int row = firstRow + static_cast<int>(done);
+                clear(row, row + static_cast<int>(length) - 1);
+                return;
             }
-            std::copy(blockWords, blockWords + length,
-                      held.words.begin() + static_cast<std::ptrdiff_t>(from));
-            if (length == blockRows)
-                held.lookedUp = 0;
-            else
-                held.lookedUp &= ~(((std::uint64_t{1} << length) - 1) << from);
-        } else {
-            for (std::size_t i = 0; i < length; ++i) {
-                const std::size_t at = from + i;
-                const std::uint8_t kind = blockKinds[i];
-                if (held.kinds[at] == packedText)
-                    (*held.texts)[at] = {};
-                if (kind == packedEmpty) {
-                    if (held.kinds[at] != packedEmpty)
-                        --held.values;
-                    held.kinds[at] = packedEmpty;
-                    held.words[at] = 0;
-                    held.setLookedUp(at, false);
-                    continue;
+            Block& held = madeBlock(block);
+            if (!blockKinds) {
+                // Numbers alone: their words are their bits, as kept here.
+                for (std::size_t at = from; at < from + length; ++at) {
+                    if (held.kinds[at] == packedEmpty)
+                        ++held.values;
+                    else if (held.kinds[at] == packedText)
+                        (*held.texts)[at] = {};
+                    held.kinds[at] = packedNumber;
                 }
-                if (held.kinds[at] == packedEmpty)
-                    ++held.values;
-                held.kinds[at] = kind;
-                held.setLookedUp(at, isTextOrError(kind));
-                if (kind == packedText) {
-                    if (!held.texts)
-                        held.texts = std::make_unique<std::array<com::SharedText, blockRows>>();
-                    (*held.texts)[at] = texts[blockWords[i]];
-                    held.words[at] = 0;
-                } else if (kind == packedError) {
-                    held.words[at] = static_cast<std::uint64_t>(
-                        *cellErrorFromNumber(static_cast<int>(static_cast<std::uint32_t>(blockWords[i]) -
-                                                              typelib::excel::constants::errorValueBase)));
-                } else {
-                    held.words[at] = blockWords[i];
+                std::copy(blockWords, blockWords + length,
+                          held.words.begin() + static_cast<std::ptrdiff_t>(from));
+                if (length == blockRows)
+                    held.lookedUp = 0;
+                else
+                    held.lookedUp &= ~(((std::uint64_t{1} << length) - 1) << from);
+            } else {
+                for (std::size_t i = 0; i < length; ++i) {
+                    const std::size_t at = from + i;
+                    const std::uint8_t kind = blockKinds[i];
+                    if (held.kinds[at] == packedText)
+                        (*held.texts)[at] = {};
+                    if (kind == packedEmpty) {
+                        if (held.kinds[at] != packedEmpty)
+                            --held.values;
+                        held.kinds[at] = packedEmpty;
+                        held.words[at] = 0;
+                        held.setLookedUp(at, false);
+                        continue;
+                    }
+                    if (held.kinds[at] == packedEmpty)
+                        ++held.values;
+                    held.kinds[at] = kind;
+                    held.setLookedUp(at, isTextOrError(kind));
+                    if (kind == packedText) {
+                        held.madeTexts()[at] = texts[blockWords[i]];
+                        held.words[at] = 0;
+                    } else if (kind == packedError) {
+                        held.words[at] = static_cast<std::uint64_t>(*cellErrorFromNumber(
+                            static_cast<int>(static_cast<std::uint32_t>(blockWords[i]) -
+                                             typelib::excel::constants::errorValueBase)));
+                    } else {
+                        held.words[at] = blockWords[i];
+                    }
                 }
+                if (held.values == 0)
+                    blocks_[block].reset();
             }
-            if (held.values == 0)
-                blocks_[block].reset();
-        }
-        done += length;
-    }
+        });
+}
+
+ColumnValues::Block& ColumnValues::madeBlock(std::size_t block) {
+    if (block >= blocks_.size())
+        blocks_.resize(block + 1);
+    if (!blocks_[block])
+        blocks_[block] = std::make_unique<Block>();
+    return *blocks_[block];
 }
 
 } // namespace excelserver

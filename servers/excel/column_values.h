@@ -62,8 +62,28 @@ private:
             const std::uint64_t bit = std::uint64_t{1} << at;
             lookedUp = looked ? lookedUp | bit : lookedUp & ~bit;
         }
+        std::array<com::SharedText, blockRows>& madeTexts() {
+            if (!texts)
+                texts = std::make_unique<std::array<com::SharedText, blockRows>>();
+            return *texts;
+        }
     };
     static_assert(blockRows <= 64, "a block's rows are marked in one word");
+
+    // The block of index `block`, made if it was not.
+    Block& madeBlock(std::size_t block);
+    // Calls run(block, from, length, done) for each stretch of the `count`
+    // rows from `firstRow` that lies in one block: `length` rows from the
+    // block's row `from`, after the `done` rows before them.
+    template <class Run> static void forEachStretch(int firstRow, std::size_t count, Run&& run) {
+        for (std::size_t done = 0; done < count;) {
+            const std::size_t row = static_cast<std::size_t>(firstRow - 1) + done;
+            const std::size_t from = row % blockRows;
+            const std::size_t length = std::min(count - done, blockRows - from);
+            run(row / blockRows, from, length, done);
+            done += length;
+        }
+    }
 
     std::vector<std::unique_ptr<Block>> blocks_; // blocks_[(row - 1) / blockRows]
 };
@@ -79,32 +99,28 @@ inline constexpr std::uint8_t packedBoolean = 11;
 template <class IndexOf>
 void ColumnValues::appendPacked(int firstRow, std::size_t count, std::vector<std::uint8_t>& kinds,
                                 std::vector<std::uint64_t>& words, IndexOf&& indexOf) const {
-    std::size_t done = 0;
-    while (done < count) {
-        const std::size_t row = static_cast<std::size_t>(firstRow - 1) + done;
-        const std::size_t block = row / blockRows;
-        const std::size_t from = row % blockRows;
-        const std::size_t length = std::min(count - done, blockRows - from);
-        if (block >= blocks_.size() || !blocks_[block]) {
-            kinds.insert(kinds.end(), length, packedEmpty);
-            words.insert(words.end(), length, 0);
-        } else {
-            const Block& held = *blocks_[block];
-            const std::size_t start = words.size();
-            kinds.insert(kinds.end(), held.kinds.begin() + from, held.kinds.begin() + from + length);
-            words.insert(words.end(), held.words.begin() + from, held.words.begin() + from + length);
-            std::uint64_t rows = held.lookedUp >> from;
-            if (length < 64)
-                rows &= (std::uint64_t{1} << length) - 1;
-            for (; rows != 0; rows &= rows - 1) {
-                const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(rows));
-                words[start + at - from] = held.kinds[at] == packedText
-                                               ? indexOf((*held.texts)[at])
-                                               : automationErrorCode(static_cast<CellError>(held.words[at]));
+    forEachStretch(
+        firstRow, count, [&](std::size_t block, std::size_t from, std::size_t length, std::size_t) {
+            if (block >= blocks_.size() || !blocks_[block]) {
+                kinds.insert(kinds.end(), length, packedEmpty);
+                words.insert(words.end(), length, 0);
+            } else {
+                const Block& held = *blocks_[block];
+                const std::size_t start = words.size();
+                kinds.insert(kinds.end(), held.kinds.begin() + from, held.kinds.begin() + from + length);
+                words.insert(words.end(), held.words.begin() + from, held.words.begin() + from + length);
+                std::uint64_t rows = held.lookedUp >> from;
+                if (length < 64)
+                    rows &= (std::uint64_t{1} << length) - 1;
+                for (; rows != 0; rows &= rows - 1) {
+                    const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(rows));
+                    words[start + at - from] =
+                        held.kinds[at] == packedText
+                            ? indexOf((*held.texts)[at])
+                            : automationErrorCode(static_cast<CellError>(held.words[at]));
+                }
             }
-        }
-        done += length;
-    }
+        });
 }
 
 } // namespace excelserver

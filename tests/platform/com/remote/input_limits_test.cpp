@@ -1,5 +1,4 @@
 #include "platform/com/endpoint.h"
-#include "platform/com/running_object_table.h"
 #include "platform/com/unique_fd.h"
 #include "platform/com/wire_format.h"
 #include "tests/platform/com/remote/remote_fixture.h"
@@ -33,11 +32,7 @@ class InputLimitsTest : public RemoteFixture {
 protected:
     void start(std::vector<std::string> options) {
         pid_ = startRunningServer(std::move(options));
-        com::ComPtr<com::IUnknown> running;
-        ASSERT_EQ(com::GetActiveObject(TEST_CLSID, running.put()), com::S_OK);
-        server_ = running.query<com::IDispatch>();
-        for (const auto& entry : std::filesystem::directory_iterator(runtime_ / "quenlow-com"))
-            entry_ = entry.path();
+        ASSERT_NO_FATAL_FAILURE(findRunningServer(server_, entry_));
     }
     void TearDown() override {
         server_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/com/activation.h"
 #include "platform/com/registry.h"
+#include "platform/com/running_object_table.h"
 #include "platform/com/text.h"
 #include "platform/com/unique_fd.h"
 #include "tests/platform/com/remote/test_model.h"
@@ -104,6 +105,14 @@ int RemoteFixture::startRunningServer(std::vector<std::string> options) {
     }
     EXPECT_EQ(line.rfind("ready", 0), 0u) << "the running server did not start: " << line;
     return pid;
+}
+
+void RemoteFixture::findRunningServer(com::ComPtr<com::IDispatch>& server, std::filesystem::path& entry) {
+    com::ComPtr<com::IUnknown> running;
+    ASSERT_EQ(com::GetActiveObject(TEST_CLSID, running.put()), com::S_OK);
+    server = running.query<com::IDispatch>();
+    for (const auto& found : std::filesystem::directory_iterator(runtime_ / "quenlow-com"))
+        entry = found.path();
 }
 
 com::HRESULT invoke(com::IDispatch* object, com::DispId member, std::uint16_t flags,

@@ -24,6 +24,9 @@ protected:
     // A test server started by hand that registers a running object, with
     // the test server's `options`; its pid.
     int startRunningServer(std::vector<std::string> options = {});
+    // The running object of the one test server started by hand, found
+    // through the running-object table, and its registration's socket.
+    void findRunningServer(com::ComPtr<com::IDispatch>& server, std::filesystem::path& entry);
     // Remembers a server process to end at teardown.
     void ownServer(int pid) { servers_.push_back(pid); }
     // Waits (a bounded time) for a process this test started to end.

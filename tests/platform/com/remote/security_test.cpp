@@ -1,4 +1,3 @@
-#include "platform/com/running_object_table.h"
 #include "platform/com/unique_fd.h"
 #include "platform/com/wire_format.h"
 #include "tests/platform/com/remote/remote_fixture.h"
@@ -28,11 +27,7 @@ protected:
     void SetUp() override {
         RemoteFixture::SetUp();
         startRunningServer();
-        com::ComPtr<com::IUnknown> running;
-        ASSERT_EQ(com::GetActiveObject(TEST_CLSID, running.put()), com::S_OK);
-        server_ = running.query<com::IDispatch>();
-        for (const auto& entry : std::filesystem::directory_iterator(runtime_ / "quenlow-com"))
-            entry_ = entry.path();
+        ASSERT_NO_FATAL_FAILURE(findRunningServer(server_, entry_));
     }
     void TearDown() override {
         server_ = nullptr;
