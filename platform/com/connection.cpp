@@ -12,6 +12,7 @@
 #include <cstring>
 #include <sys/epoll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <utility>
 
 namespace com::remote {
@@ -29,6 +30,8 @@ constexpr std::size_t KEPT_INPUT = std::size_t{1} << 20;
 constexpr std::size_t REUSED_INPUT = std::size_t{16} << 20;
 // The room of a frame sent whole is kept for the next one up to this size.
 constexpr std::size_t KEPT_FRAME = 64 * 1024;
+// A client's releases wait for its next frame, up to this many bytes of them.
+constexpr std::size_t HELD_RELEASES = 4096;
 // Output a peer leaves unread beyond this closes its connection: a server
 // never waits on a client, and never keeps unbounded memory for one either.
 constexpr std::size_t MAX_QUEUED_OUTPUT = std::size_t{256} << 20;
@@ -136,32 +139,68 @@ HRESULT Connection::send(const wire::Message& message, std::uint32_t callId) {
     }
     if (!isOpen()) // encoding may have called other peers, and this one may have gone meanwhile
         return lostStatus_;
+    HRESULT hr = transmit(frame);
+    if (frame.capacity() > 0 && frame.capacity() <= KEPT_FRAME)
+        spareFrame_ = std::move(frame);
+    return hr;
+}
+
+void Connection::sendHeldReleases() {
+    if (!isOpen() || heldReleases_.empty())
+        return;
+    std::vector<std::uint8_t> none;
+    transmit(none);
+}
+
+// The releases held back, then `frame`: in one system call when the socket
+// takes them all, and what it does not take waits in the output (`frame`
+// itself moved there where it can be).
+HRESULT Connection::transmit(std::vector<std::uint8_t>& frame) {
+    const std::size_t held = heldReleases_.size();
+    const std::size_t total = held + frame.size();
     std::size_t sent = 0;
     if (outputBegin_ == output_.size()) {
-        while (sent < frame.size()) {
-            ssize_t count =
-                ::send(socket_.get(), frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (count > 0) {
-                sent += static_cast<std::size_t>(count);
-            } else if (count < 0 && errno == EINTR) {
+        while (sent < total) {
+            iovec parts[2];
+            int count = 0;
+            if (sent < held)
+                parts[count++] = {heldReleases_.data() + sent, held - sent};
+            if (std::size_t into = sent > held ? sent - held : 0; into < frame.size())
+                parts[count++] = {frame.data() + into, frame.size() - into};
+            msghdr message{};
+            message.msg_iov = parts;
+            message.msg_iovlen = static_cast<std::size_t>(count);
+            ssize_t written = count == 1 ? ::send(socket_.get(), parts[0].iov_base, parts[0].iov_len,
+                                                  MSG_NOSIGNAL | MSG_DONTWAIT)
+                                         : ::sendmsg(socket_.get(), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (written > 0) {
+                sent += static_cast<std::size_t>(written);
+            } else if (written < 0 && errno == EINTR) {
                 continue;
-            } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
                 break;
             } else {
                 close(RPC_S_SERVER_UNAVAILABLE);
                 return lostStatus_;
             }
         }
-        if (sent == frame.size()) {
-            if (frame.capacity() <= KEPT_FRAME)
-                spareFrame_ = std::move(frame);
+        if (sent == total) {
+            heldReleases_.clear();
             return S_OK;
         }
-        output_ = std::move(frame);
-        outputBegin_ = sent;
+        if (sent >= held) {
+            output_ = std::move(frame);
+            outputBegin_ = sent - held;
+        } else {
+            output_.assign(heldReleases_.begin() + static_cast<std::ptrdiff_t>(sent), heldReleases_.end());
+            output_.insert(output_.end(), frame.begin(), frame.end());
+            outputBegin_ = 0;
+        }
     } else {
+        output_.insert(output_.end(), heldReleases_.begin(), heldReleases_.end());
         output_.insert(output_.end(), frame.begin(), frame.end());
     }
+    heldReleases_.clear();
     if (output_.size() - outputBegin_ > MAX_QUEUED_OUTPUT) {
         close(RPC_E_DISCONNECTED);
         return lostStatus_;
@@ -404,6 +443,7 @@ void Connection::close(HRESULT status) {
     output_.clear();
     output_.shrink_to_fit();
     outputBegin_ = 0;
+    heldReleases_.clear();
     std::vector<ComPtr<IUnknown>> released = exports_.takeAll();
     endpoint_.removeConnection(this);
     // Dropped last: releasing an object may run code that calls out again.
@@ -412,8 +452,11 @@ void Connection::close(HRESULT status) {
 
 void Connection::closeWhenIdle() {
     if (role_ == Role::Client && isOpen() && hadProxy_ && proxies_.empty() && exports_.empty() &&
-        pending_.empty())
+        pending_.empty()) {
+        // The peer hears of the last releases before the end.
+        sendHeldReleases();
         close(RPC_E_DISCONNECTED);
+    }
 }
 
 wire::ObjectRef Connection::exportObject(IUnknown* object) {
@@ -485,9 +528,26 @@ void Connection::proxyReleased(wire::ObjectId id, std::uint32_t remoteReferences
     proxies_.erase(id);
     if (!isOpen())
         return;
-    post(wire::Release{id, remoteReferences});
+    if (role_ == Role::Client)
+        holdRelease(wire::Release{id, remoteReferences});
+    else
+        post(wire::Release{id, remoteReferences});
     observeRelease({Side::Client, id, IUnknown::iid});
     closeWhenIdle();
+}
+
+// A client's release waits for the next frame it sends, or for its thread's
+// next wait, whichever comes first: the peer then reads both at once, and a
+// client that lets go of each result before its next call (a scan) costs
+// the peer no turn of its own for the release.
+void Connection::holdRelease(const wire::Release& release) {
+    try {
+        wire::appendFrame(heldReleases_, release, 0, *this);
+    } catch (const wire::FrameError&) {
+        return; // a release holds no value that could fail to travel
+    }
+    if (heldReleases_.size() >= HELD_RELEASES)
+        sendHeldReleases();
 }
 
 void Connection::exportReleased() {

@@ -62,6 +62,10 @@ public:
                  const std::function<bool()>& giveUp = {});
     // Sends a frame that has no reply; never waits and never fails.
     void post(const wire::Message& message);
+    // Sends the releases of this client's proxies that wait for its next
+    // frame (see holdRelease); the endpoint calls it before its thread waits.
+    void sendHeldReleases();
+    bool holdsReleases() const { return !heldReleases_.empty(); }
 
     // Closes the socket and drops every reference the peer held.
     void close(HRESULT status);
@@ -122,6 +126,8 @@ private:
     void trackFrame();
     bool serveOneFrame();
     void handle(std::uint32_t callId, wire::Message&& message);
+    HRESULT transmit(std::vector<std::uint8_t>& frame);
+    void holdRelease(const wire::Release& release);
     void flush();
     void updateInterest();
     void closeWhenIdle();
@@ -162,6 +168,8 @@ private:
     // The room of the last frame sent whole, which the next one is written
     // into.
     std::vector<std::uint8_t> spareFrame_;
+    // Release frames not sent yet: they go ahead of the next frame.
+    std::vector<std::uint8_t> heldReleases_;
     bool wantsWritable_ = false;
 
     std::uint32_t nextCallId_ = 1;

@@ -43,6 +43,7 @@ Endpoint::Endpoint() : epoll_(::epoll_create1(EPOLL_CLOEXEC)), thread_(std::this
 Endpoint::~Endpoint() {
     closing_ = true;
     registrations_.clear();
+    sendHeldReleases();
     auto connections = std::move(connections_);
     for (auto& connection : connections)
         connection->close(RPC_E_DISCONNECTED);
@@ -72,6 +73,7 @@ void Endpoint::unwatch(std::uint64_t key, int descriptor) {
 }
 
 int Endpoint::serveReady(int timeoutMilliseconds) {
+    sendHeldReleases();
     epoll_event events[32];
     int count;
     do {
@@ -101,6 +103,7 @@ HRESULT Endpoint::waitUntil(const std::function<bool()>& done, Connection* prefe
 
 HRESULT Endpoint::waitFor(const std::function<bool()>& done, Connection* preferred, WaitingCall& call) {
     call.descriptor = epoll_.get();
+    sendHeldReleases();
     while (!done()) {
         // Frames read earlier, while this call's reply was being looked for
         // further up, come first.
@@ -116,6 +119,13 @@ HRESULT Endpoint::waitFor(const std::function<bool()>& done, Connection* preferr
         serveReady();
     }
     return S_OK;
+}
+
+void Endpoint::sendHeldReleases() {
+    // By index: sending may close a connection, which leaves the list.
+    for (std::size_t i = 0; i < connections_.size(); ++i)
+        if (connections_[i]->holdsReleases())
+            std::shared_ptr<Connection>(connections_[i])->sendHeldReleases();
 }
 
 void Endpoint::addConnection(std::shared_ptr<Connection> connection) {

@@ -80,6 +80,9 @@ public:
     // end). S_OK, or the failure the pump ended the wait with.
     HRESULT waitUntil(const std::function<bool()>& done, Connection* preferred, WaitingCall* call = nullptr);
 
+    // Sends what every client connection holds back of its releases.
+    void sendHeldReleases();
+
     // Connections. A server connection is one a client opened to this
     // process; it counts as a client.
     void addConnection(std::shared_ptr<Connection> connection);

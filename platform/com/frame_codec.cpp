@@ -257,22 +257,29 @@ std::vector<std::uint8_t> encodeFrame(const Message& message, std::uint32_t call
 void encodeFrameInto(std::vector<std::uint8_t>& frame, const Message& message, std::uint32_t callId,
                      ObjectMarshaler& marshaler) {
     frame.clear();
-    ValueEncoder out(frame, marshaler);
+    appendFrame(frame, message, callId, marshaler);
+}
+
+void appendFrame(std::vector<std::uint8_t>& frames, const Message& message, std::uint32_t callId,
+                 ObjectMarshaler& marshaler) {
+    const std::size_t start = frames.size();
+    ValueEncoder out(frames, marshaler);
     // The header is written last, once the body's length is known.
     out.writer().place(HEADER_BYTES);
     try {
         std::visit([&](const auto& body) { encodeFields(out, body, std::decay_t<decltype(body)>::fields); },
                    message);
         out.writer().finish();
-        if (frame.size() - HEADER_BYTES > MAX_BODY_BYTES)
+        if (frames.size() - start - HEADER_BYTES > MAX_BODY_BYTES)
             throw FrameError("a frame too large to be sent", E_OUTOFMEMORY);
     } catch (...) {
+        frames.resize(start);
         for (const auto& ref : out.exported())
             marshaler.abandonExport(ref);
         throw;
     }
-    encodeHeader(frame.data(), {static_cast<std::uint32_t>(frame.size() - HEADER_BYTES), VERSION,
-                                static_cast<std::uint16_t>(kindOf(message)), callId});
+    encodeHeader(frames.data() + start, {static_cast<std::uint32_t>(frames.size() - start - HEADER_BYTES),
+                                         VERSION, static_cast<std::uint16_t>(kindOf(message)), callId});
 }
 
 Message decodeBody(const FrameHeader& header, std::span<const std::uint8_t> body,

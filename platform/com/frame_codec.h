@@ -20,6 +20,10 @@ std::vector<std::uint8_t> encodeFrame(const Message& message, std::uint32_t call
 // already has where that is enough.
 void encodeFrameInto(std::vector<std::uint8_t>& frame, const Message& message, std::uint32_t callId,
                      ObjectMarshaler& marshaler);
+// The same, written after the frames `frames` already holds; on a failure
+// they are left as they were.
+void appendFrame(std::vector<std::uint8_t>& frames, const Message& message, std::uint32_t callId,
+                 ObjectMarshaler& marshaler);
 
 // The body of a frame whose header has been read; throws FrameError for
 // anything malformed.

@@ -275,6 +275,39 @@ TEST(FrameTest, AValueThatCannotTravelTakesBackTheReferencesItMade) {
     EXPECT_EQ(objects.abandoned, 1);
 }
 
+// Frames written one after another read back one by one, and one that
+// cannot be written leaves those before it as they were.
+TEST(FrameTest, FramesAppendedInARowReadBackInTurn) {
+    NumberedObjects objects;
+    std::vector<std::uint8_t> frames;
+    appendFrame(frames, Release{3, 1}, 0, objects);
+    appendFrame(frames, Release{4, 2}, 0, objects);
+    const std::vector<std::uint8_t> held = frames;
+    Variant target(1);
+    SafeArray refused({{0, 2}});
+    refused.elements()[0] = Variant::fromUnknown(ComPtr<IUnknown>(makeObject<Object>()));
+    refused.elements()[1] = Variant::byRef(&target);
+    InvokeReply answer;
+    answer.result = Variant(std::move(refused));
+    EXPECT_THROW(appendFrame(frames, answer, 9, objects), FrameError);
+    EXPECT_EQ(frames, held);
+    EXPECT_EQ(objects.abandoned, 1);
+    appendFrame(frames, sampleCall(), 9, objects);
+
+    const std::vector<std::pair<std::uint32_t, Message>> expected = {
+        {0, Release{3, 1}}, {0, Release{4, 2}}, {9, sampleCall()}};
+    std::span<const std::uint8_t> rest(frames);
+    for (const auto& [callId, message] : expected) {
+        ASSERT_GE(rest.size(), HEADER_BYTES);
+        const FrameHeader header = decodeHeader(rest.first(HEADER_BYTES));
+        EXPECT_EQ(header.callId, callId);
+        ASSERT_GE(rest.size(), HEADER_BYTES + header.bodyLength);
+        EXPECT_EQ(decodeBody(header, rest.subspan(HEADER_BYTES, header.bodyLength), objects), message);
+        rest = rest.subspan(HEADER_BYTES + header.bodyLength);
+    }
+    EXPECT_TRUE(rest.empty());
+}
+
 TEST(FrameTest, AHeaderOfAnotherVersionOrTooLargeIsRefused) {
     constexpr auto version = static_cast<std::uint8_t>(VERSION);
     std::vector<std::uint8_t> frame = {0, 0, 0, 0, version + 1, 0, 1, 0, 0, 0, 0, 0};

@@ -1,5 +1,7 @@
 #include "platform/com/connection_point.h"
+#include "platform/com/endpoint.h"
 #include "platform/com/running_object_table.h"
+#include "platform/com/safe_array.h"
 #include "platform/com/unique_fd.h"
 #include "tests/platform/com/remote/remote_fixture.h"
 #include "tests/platform/com/remote/test_model.h"
@@ -55,6 +57,49 @@ TEST_F(LifetimeTest, TenThousandChildrenReleasedLeaveTheCountWhereItStarted) {
         call(server.get(), member::Hold, {Variant()});
     }
     // Releases are one-way frames, and they come before the next call.
+    EXPECT_EQ(get(server.get(), member::LiveObjects).i4(), before);
+}
+
+// The server's count of live objects as another client sees it: asked on a
+// connection of a thread of its own, so that asking sends nothing on this
+// thread's connection.
+std::int32_t liveCountSeenByAnotherClient() {
+    std::int32_t count = -1;
+    std::thread other([&] {
+        com::ComPtr<com::IUnknown> running;
+        if (com::GetActiveObject(TEST_CLSID, running.put()) == com::S_OK)
+            count = get(running.query<com::IDispatch>().get(), member::LiveObjects).i4();
+    });
+    other.join();
+    return count;
+}
+
+// A client's releases wait for what it sends next, or for its next wait,
+// and go ahead of it; a call that cannot be sent leaves them waiting.
+TEST_F(LifetimeTest, AReleaseGoesAheadOfTheClientsNextFrameOrItsNextWait) {
+    startRunningServer();
+    com::ComPtr<com::IUnknown> running;
+    ASSERT_EQ(com::GetActiveObject(TEST_CLSID, running.put()), com::S_OK);
+    auto server = running.query<com::IDispatch>();
+    const std::int32_t before = get(server.get(), member::LiveObjects).i4();
+
+    Variant child = call(server.get(), member::Child);
+    ASSERT_EQ(liveCountSeenByAnotherClient(), before + 1);
+    child.clear();
+    EXPECT_EQ(liveCountSeenByAnotherClient(), before + 1);
+    // The thread waits for whatever comes: the release goes first.
+    com::remote::Endpoint::current().serveReady(0);
+    EXPECT_TRUE(testsupport::waitFor([&] { return liveCountSeenByAnotherClient() == before; }, 10000));
+
+    child = call(server.get(), member::Child);
+    child.clear();
+    Variant inner(1);
+    com::SafeArray refusedArray({{0, 1}});
+    refusedArray.elements()[0] = Variant::byRef(&inner);
+    EXPECT_EQ(invoke(server.get(), member::Hold, com::DISPATCH_METHOD, {Variant(std::move(refusedArray))}),
+              com::DISP_E_BADVARTYPE);
+    EXPECT_EQ(liveCountSeenByAnotherClient(), before + 1);
+    // Read in the same turn as the call after it.
     EXPECT_EQ(get(server.get(), member::LiveObjects).i4(), before);
 }
 
