@@ -6,6 +6,30 @@
 
 namespace servershared {
 
+namespace {
+
+// A read notifier that serves its descriptor itself as its event comes,
+// without a signal and a connected slot in between: every served call
+// pays for its turn of the event loop.
+class CallNotifier final : public QSocketNotifier {
+public:
+    CallNotifier(int descriptor, std::function<void()> serve)
+        : QSocketNotifier(descriptor, QSocketNotifier::Read), serve_(std::move(serve)) {}
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::SockAct)
+            return QSocketNotifier::event(event);
+        serve_();
+        return true;
+    }
+
+private:
+    std::function<void()> serve_;
+};
+
+} // namespace
+
 ServerProgram::ServerProgram(int argc, char** argv) : server_(argc, argv) {}
 
 ServerProgram::~ServerProgram() {
@@ -25,8 +49,7 @@ void ServerProgram::startServing() {
 void ServerProgram::watchInEventLoop() {
     if (!serving_ || notifier_ || !hasDesktop())
         return;
-    notifier_ = std::make_unique<QSocketNotifier>(server_.descriptor(), QSocketNotifier::Read);
-    connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { serveCalls(0); });
+    notifier_ = std::make_unique<CallNotifier>(server_.descriptor(), [this] { serveCalls(0); });
     if (ending_)
         notifier_->setEnabled(false);
 }
