@@ -101,6 +101,22 @@ TEST_F(LifetimeTest, AReleaseGoesAheadOfTheClientsNextFrameOrItsNextWait) {
     EXPECT_EQ(liveCountSeenByAnotherClient(), before + 1);
     // Read in the same turn as the call after it.
     EXPECT_EQ(get(server.get(), member::LiveObjects).i4(), before);
+
+    // Many releases in a row do not all wait: a few hundred at most are
+    // held at any time.
+    std::vector<Variant> children;
+    for (int i = 0; i < 2000; ++i)
+        children.push_back(call(server.get(), member::Child));
+    children.clear();
+    std::int32_t held = 0;
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            held = liveCountSeenByAnotherClient() - before;
+            return held <= 500;
+        },
+        10000))
+        << held << " children still held";
+    EXPECT_GT(held, 0);
 }
 
 TEST_F(LifetimeTest, AClientKilledMidSessionLeavesNothingHeld) {
