@@ -33,6 +33,10 @@ void setMessagePump(MessagePump pump) {
     installedPump = std::move(pump);
 }
 
+bool hasMessagePump() {
+    return static_cast<bool>(installedPump);
+}
+
 HRESULT pumpUntilReadable(WaitingCall& call) {
     if (installedPump)
         return installedPump(call);

@@ -45,6 +45,8 @@ void setMessagePump(MessagePump pump);
 // Waits once through the installed pump: S_OK, or the failure it ends the
 // call with.
 HRESULT pumpUntilReadable(WaitingCall& call);
+// Whether this thread has a message pump of its own installed.
+bool hasMessagePump();
 // Waits once through the installed pump for `descriptor`, as a wait that
 // cannot be cancelled.
 void pumpUntilReadable(int descriptor);

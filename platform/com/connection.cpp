@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -413,6 +414,14 @@ void Connection::handle(std::uint32_t callId, wire::Message&& message) {
         return;
     }
     serveRequest(*this, callId, std::move(message));
+}
+
+void Connection::waitUntilReady() const {
+    if (!isOpen())
+        return;
+    pollfd entry{socket_.get(), static_cast<short>(POLLIN | (wantsWritable_ ? POLLOUT : 0)), 0};
+    while (::poll(&entry, 1, -1) < 0 && errno == EINTR) {
+    }
 }
 
 void Connection::onReady(std::uint32_t events) {

@@ -71,6 +71,10 @@ public:
     void close(HRESULT status);
 
     void onReady(std::uint32_t events) override;
+    // Blocks until the socket has something to read, or room for output
+    // that waits; the endpoint's key for the socket's watch.
+    void waitUntilReady() const;
+    std::uint64_t watchKey() const { return watchKey_; }
     // Serves frames already read; true when there was one.
     bool serveBuffered();
     // Told by the endpoint once a frame has taken longer than its deadline

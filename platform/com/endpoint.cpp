@@ -109,7 +109,7 @@ HRESULT Endpoint::waitFor(const std::function<bool()>& done, Connection* preferr
         // further up, come first.
         if (preferred && preferred->isOpen() && preferred->serveBuffered())
             continue;
-        if (HRESULT hr = pumpUntilReadable(call); failed(hr) && call.cancellable)
+        if (HRESULT hr = waitOnce(call, preferred); failed(hr) && call.cancellable)
             return hr;
         if (preferred && preferred->isOpen()) {
             preferred->onReady(EPOLLIN);
@@ -119,6 +119,28 @@ HRESULT Endpoint::waitFor(const std::function<bool()>& done, Connection* preferr
         serveReady();
     }
     return S_OK;
+}
+
+// Waits once for something to serve. A thread without a message pump of its
+// own that watches nothing but the connection its answer comes on sleeps on
+// that connection's socket itself: the answer then wakes it directly, not
+// through the epoll descriptor that holds the socket, which costs the
+// kernel a second wakeup for every answer.
+HRESULT Endpoint::waitOnce(WaitingCall& call, Connection* preferred) {
+    if (preferred && preferred->isOpen() && !hasMessagePump() && watchesOnly(*preferred)) {
+        preferred->waitUntilReady();
+        return S_OK;
+    }
+    return pumpUntilReadable(call);
+}
+
+// Whether nothing but `connection` could become ready while this thread
+// sleeps: the frame clock counts only while a frame's deadline runs.
+bool Endpoint::watchesOnly(const Connection& connection) const {
+    std::size_t others = watches_.size() - watches_.count(connection.watchKey());
+    if (frameTimer_ && frameDeadlines_.empty())
+        --others;
+    return others == 0;
 }
 
 void Endpoint::sendHeldReleases() {

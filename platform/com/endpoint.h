@@ -129,6 +129,8 @@ private:
     };
 
     HRESULT waitFor(const std::function<bool()>& done, Connection* preferred, WaitingCall& call);
+    HRESULT waitOnce(WaitingCall& call, Connection* preferred);
+    bool watchesOnly(const Connection& connection) const;
     void tellLastClientGone();
     void armFrameClock(std::chrono::steady_clock::time_point when);
     void frameDeadlinesPassed();

@@ -4,6 +4,8 @@
 
 #include "platform/com/activation.h"
 #include "platform/com/apartment.h"
+#include "platform/com/connection_point.h"
+#include "platform/com/running_object_table.h"
 #include "tests/platform/com/remote/remote_fixture.h"
 #include "tests/platform/com/remote/test_model.h"
 
@@ -11,6 +13,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <thread>
 #include <vector>
 
 namespace quenlow::testserver {
@@ -93,6 +96,38 @@ TEST_F(WaitingCallTest, StartingAServerIsNotThePumpsToEnd) {
               com::RPC_E_CALL_CANCELED);
     com::setMessagePump({});
     ownServer(get(object.get(), member::Pid).i4());
+}
+
+// A call waits on its own server's answer and serves everything else the
+// thread is connected to meanwhile: here an event another server sends in
+// the middle of the call.
+TEST_F(WaitingCallTest, ACallServesWhatAnotherServerSendsWhileItWaits) {
+    startRunningServer();
+    com::ComPtr<com::IUnknown> running;
+    ASSERT_EQ(com::GetActiveObject(TEST_CLSID, running.put()), com::S_OK);
+    auto notifying = running.query<com::IDispatch>();
+    auto container = notifying.query<com::IConnectionPointContainer>();
+    com::ComPtr<com::IConnectionPoint> point;
+    ASSERT_EQ(container->FindConnectionPoint(TEST_EVENTS_IID, point.put()), com::S_OK);
+    auto sink = com::makeObject<TestSink>();
+    std::uint32_t cookie = 0;
+    ASSERT_EQ(point->Advise(static_cast<com::IDispatch*>(sink.get()), &cookie), com::S_OK);
+    auto sleeping = createServer();
+    ASSERT_TRUE(sleeping);
+
+    // Another client has the notifying server fire once this thread's call
+    // to the other server has begun.
+    std::thread other([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        com::ComPtr<com::IUnknown> found;
+        if (com::GetActiveObject(TEST_CLSID, found.put()) == com::S_OK)
+            call(found.query<com::IDispatch>().get(), member::Fire, {Variant(7)});
+    });
+    call(sleeping.get(), member::Sleep, {Variant(1500)});
+    const std::size_t seenDuringTheCall = sink->notifications().size();
+    other.join();
+    EXPECT_EQ(seenDuringTheCall, 1u);
+    EXPECT_EQ(point->Unadvise(cookie), com::S_OK);
 }
 
 } // namespace
