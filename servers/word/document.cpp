@@ -13,6 +13,7 @@
 #include "servers/word/tables.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <stdexcept>
 
 namespace wordserver {
@@ -111,10 +112,12 @@ com::Variant Document::range(com::Arguments& arguments) {
             return 0;
         return arguments.integer(index);
     };
+    // The document's end, looked up once: the engine walks its tree for it.
+    const int last = content.end();
     const int givenStart = bound(0, 0);
-    const int givenEnd = bound(1, content.end());
-    const int start = content.clamp(givenStart);
-    const int end = content.clamp(givenEnd);
+    const int givenEnd = bound(1, last);
+    const int start = std::clamp(givenStart, 0, last);
+    const int end = std::clamp(givenEnd, 0, last);
     if (start > end)
         arguments.fail(com::E_INVALIDARG, "was given Start " + std::to_string(givenStart) + " and End " +
                                               std::to_string(givenEnd) + ": the start lies after the end");

@@ -92,8 +92,11 @@ QString DocumentModel::text(int start, int end) const {
 }
 
 QString DocumentModel::text(int start, int end, const LivePositions& positions) const {
-    start = clamp(start);
-    end = std::clamp(end, start, this->end());
+    // The document's length is looked up in the engine's tree each time
+    // it is asked for: once here.
+    const int last = this->end();
+    start = std::clamp(start, 0, last);
+    end = std::clamp(end, start, last);
     return readableText(positions.characters(start, end));
 }
 
