@@ -72,8 +72,9 @@ public:
 
     void onReady(std::uint32_t events) override;
     // Blocks until the socket has something to read, or room for output
-    // that waits; the endpoint's key for the socket's watch.
+    // that waits.
     void waitUntilReady() const;
+    // The endpoint's key for the socket's watch.
     std::uint64_t watchKey() const { return watchKey_; }
     // Serves frames already read; true when there was one.
     bool serveBuffered();
