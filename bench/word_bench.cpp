@@ -311,12 +311,11 @@ void closeDocument(com::IDispatch* document) {
     invoke(document, word::document.idOf("Close"), com::DISPATCH_METHOD, {com::Variant(0)}, &ignored);
 }
 
-// Opens `file` in each iteration and closes it untimed. With `layoutTimed`
+// Opens `file` in each iteration and closes it untimed. With `leastPages`
 // each timing also counts the pages, which lays the whole document out, and
-// the count must reach `leastPages`; otherwise the pages are counted once,
-// untimed.
-void openRepeatedly(benchmark::State& state, const std::filesystem::path& path, bool layoutTimed,
-                    int leastPages) {
+// the count must reach it; without, the pages are counted once, untimed.
+void openRepeatedly(benchmark::State& state, const std::filesystem::path& path, int leastPages = 0) {
+    const bool layoutTimed = leastPages > 0;
     WordSession session(state);
     if (!session)
         return;
@@ -343,14 +342,14 @@ void openRepeatedly(benchmark::State& state, const std::filesystem::path& path, 
 }
 
 void WordOpen100Pages(benchmark::State& state) {
-    openRepeatedly(state, hundredPages(), false, 0);
+    openRepeatedly(state, hundredPages());
 }
 BENCHMARK(WordOpen100Pages)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Open a file of 1,000 pages and count its pages: the layout of the whole
 // document. Closing it is not counted.
 void WordLayout1000Pages(benchmark::State& state) {
-    openRepeatedly(state, thousandPages(), true, 1000);
+    openRepeatedly(state, thousandPages(), 1000);
 }
 BENCHMARK(WordLayout1000Pages)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -168,12 +168,16 @@ HRESULT Connection::transmit(std::vector<std::uint8_t>& frame) {
                 parts[count++] = {heldReleases_.data() + sent, held - sent};
             if (std::size_t into = sent > held ? sent - held : 0; into < frame.size())
                 parts[count++] = {frame.data() + into, frame.size() - into};
-            msghdr message{};
-            message.msg_iov = parts;
-            message.msg_iovlen = static_cast<std::size_t>(count);
-            ssize_t written = count == 1 ? ::send(socket_.get(), parts[0].iov_base, parts[0].iov_len,
-                                                  MSG_NOSIGNAL | MSG_DONTWAIT)
-                                         : ::sendmsg(socket_.get(), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+            ssize_t written;
+            if (count == 1) {
+                written =
+                    ::send(socket_.get(), parts[0].iov_base, parts[0].iov_len, MSG_NOSIGNAL | MSG_DONTWAIT);
+            } else {
+                msghdr message{};
+                message.msg_iov = parts;
+                message.msg_iovlen = 2;
+                written = ::sendmsg(socket_.get(), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+            }
             if (written > 0) {
                 sent += static_cast<std::size_t>(written);
             } else if (written < 0 && errno == EINTR) {

@@ -85,19 +85,21 @@ QString readableText(QString characters) {
 }
 } // namespace
 
+std::pair<int, int> DocumentModel::clampedSpan(int start, int end) const {
+    // The engine walks its tree for the document's length: once here.
+    const int last = this->end();
+    start = std::clamp(start, 0, last);
+    return {start, std::clamp(end, start, last)};
+}
+
 QString DocumentModel::text(int start, int end) const {
-    start = clamp(start);
-    end = std::clamp(end, start, this->end());
-    return readableText(engineCharacters(engine_, start, end));
+    const auto [from, to] = clampedSpan(start, end);
+    return readableText(engineCharacters(engine_, from, to));
 }
 
 QString DocumentModel::text(int start, int end, const LivePositions& positions) const {
-    // The document's length is looked up in the engine's tree each time
-    // it is asked for: once here.
-    const int last = this->end();
-    start = std::clamp(start, 0, last);
-    end = std::clamp(end, start, last);
-    return readableText(positions.characters(start, end));
+    const auto [from, to] = clampedSpan(start, end);
+    return readableText(positions.characters(from, to));
 }
 
 QTextCharFormat DocumentModel::formatBefore(int position) const {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QTextFrame;
@@ -48,6 +49,8 @@ public:
     // paragraph end.
     int end() const { return engine_.characterCount() - 1; }
     int clamp(int position) const;
+    // [start, end) within the document, the end not before the start.
+    std::pair<int, int> clampedSpan(int start, int end) const;
     // [start, end) as a client reads it: "\r" ends a paragraph, "\a" marks a
     // table's, cell's or frame's boundary, U+0001 stands for a picture.
     QString text(int start, int end) const;

@@ -155,12 +155,8 @@ TEST_F(LifetimeTest, AServerKilledMidSessionFailsTheNextCallAtOnce) {
     auto server = createServer();
     ASSERT_TRUE(server);
     Variant child = call(server.get(), member::Child);
-    auto container = server.query<com::IConnectionPointContainer>();
-    com::ComPtr<com::IConnectionPoint> point;
-    ASSERT_EQ(container->FindConnectionPoint(TEST_EVENTS_IID, point.put()), com::S_OK);
-    auto sink = com::makeObject<TestSink>();
-    std::uint32_t cookie = 0;
-    ASSERT_EQ(point->Advise(static_cast<com::IDispatch*>(sink.get()), &cookie), com::S_OK);
+    AdvisedSink advised = adviseSink(server.get());
+    ASSERT_TRUE(advised.point);
 
     int pid = get(server.get(), member::Pid).i4();
     ASSERT_EQ(::kill(pid, SIGKILL), 0);
@@ -179,10 +175,9 @@ TEST_F(LifetimeTest, AServerKilledMidSessionFailsTheNextCallAtOnce) {
     EXPECT_EQ(server->QueryInterface(TEST_OBJECT_IID, typed.putVoid()), com::RPC_S_SERVER_UNAVAILABLE);
     // Ending the subscription fails without waiting, and releases never fail.
     started = Clock::now();
-    EXPECT_NE(point->Unadvise(cookie), com::S_OK);
+    EXPECT_NE(advised.point->Unadvise(advised.cookie), com::S_OK);
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(1));
-    point = nullptr;
-    container = nullptr;
+    advised.point = nullptr;
     child.clear();
     server = nullptr;
 }

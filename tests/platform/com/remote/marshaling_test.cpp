@@ -274,16 +274,12 @@ TEST_F(MarshalingTest, EventsReachTheSinkAndStopAfterUnadvise) {
 }
 
 TEST_F(MarshalingTest, ASinkThatIsGoneIsNoErrorToTheServer) {
-    auto container = server_.query<com::IConnectionPointContainer>();
-    com::ComPtr<com::IConnectionPoint> point;
-    ASSERT_EQ(container->FindConnectionPoint(TEST_EVENTS_IID, point.put()), com::S_OK);
-    auto sink = com::makeObject<TestSink>();
-    std::uint32_t cookie = 0;
-    ASSERT_EQ(point->Advise(static_cast<com::IDispatch*>(sink.get()), &cookie), com::S_OK);
-    com::CoDisconnectObject(static_cast<com::IDispatch*>(sink.get()));
+    const AdvisedSink advised = adviseSink(server_.get());
+    ASSERT_TRUE(advised.point);
+    com::CoDisconnectObject(static_cast<com::IDispatch*>(advised.sink.get()));
     Variant result;
     EXPECT_EQ(invoke(server_.get(), member::Fire, com::DISPATCH_METHOD, {Variant(1)}, &result), com::S_OK);
-    EXPECT_TRUE(sink->notifications().empty());
+    EXPECT_TRUE(advised.sink->notifications().empty());
     EXPECT_EQ(get(server_.get(), member::Name), Variant(u"Quenlow"));
 }
 

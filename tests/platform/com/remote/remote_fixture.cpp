@@ -143,4 +143,22 @@ com::HRESULT put(com::IDispatch* object, com::DispId member, com::Variant value)
     return invoke(object, member, com::DISPATCH_PROPERTYPUT, {std::move(value)});
 }
 
+AdvisedSink adviseSink(com::IDispatch* server) {
+    AdvisedSink advised;
+    auto container = com::ComPtr<com::IDispatch>(server).query<com::IConnectionPointContainer>();
+    com::ComPtr<com::IConnectionPoint> point;
+    if (!container) {
+        ADD_FAILURE() << "the server has no connection points";
+        return advised;
+    }
+    EXPECT_EQ(container->FindConnectionPoint(TEST_EVENTS_IID, point.put()), com::S_OK);
+    if (!point)
+        return advised;
+    const com::HRESULT hr = point->Advise(static_cast<com::IDispatch*>(advised.sink.get()), &advised.cookie);
+    EXPECT_EQ(hr, com::S_OK);
+    if (com::succeeded(hr))
+        advised.point = std::move(point);
+    return advised;
+}
+
 } // namespace quenlow::testserver

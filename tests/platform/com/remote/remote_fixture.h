@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/com/connection_point.h"
 #include "platform/com/dispatch.h"
+#include "tests/platform/com/remote/test_model.h"
 #include "tests/support/private_runtime.h"
 #include "tests/support/processes.h"
 
@@ -44,6 +46,15 @@ protected:
 std::string processStatus(int pid);
 // The parent of a process, read from processStatus; 0 when it is gone.
 int parentOf(int pid);
+
+// A sink of the test's own, advised on the event connection point of a
+// server; `point` is null (and the test has failed) when it could not be.
+struct AdvisedSink {
+    com::ComPtr<com::IConnectionPoint> point;
+    com::ComPtr<TestSink> sink = com::makeObject<TestSink>();
+    std::uint32_t cookie = 0;
+};
+AdvisedSink adviseSink(com::IDispatch* server);
 
 // Calls `member` with arguments in the order a caller writes them.
 com::HRESULT invoke(com::IDispatch* object, com::DispId member, std::uint16_t flags,

@@ -105,13 +105,8 @@ TEST_F(WaitingCallTest, ACallServesWhatAnotherServerSendsWhileItWaits) {
     startRunningServer();
     com::ComPtr<com::IUnknown> running;
     ASSERT_EQ(com::GetActiveObject(TEST_CLSID, running.put()), com::S_OK);
-    auto notifying = running.query<com::IDispatch>();
-    auto container = notifying.query<com::IConnectionPointContainer>();
-    com::ComPtr<com::IConnectionPoint> point;
-    ASSERT_EQ(container->FindConnectionPoint(TEST_EVENTS_IID, point.put()), com::S_OK);
-    auto sink = com::makeObject<TestSink>();
-    std::uint32_t cookie = 0;
-    ASSERT_EQ(point->Advise(static_cast<com::IDispatch*>(sink.get()), &cookie), com::S_OK);
+    AdvisedSink advised = adviseSink(running.query<com::IDispatch>().get());
+    ASSERT_TRUE(advised.point);
     auto sleeping = createServer();
     ASSERT_TRUE(sleeping);
 
@@ -124,10 +119,10 @@ TEST_F(WaitingCallTest, ACallServesWhatAnotherServerSendsWhileItWaits) {
             call(found.query<com::IDispatch>().get(), member::Fire, {Variant(7)});
     });
     call(sleeping.get(), member::Sleep, {Variant(1500)});
-    const std::size_t seenDuringTheCall = sink->notifications().size();
+    const std::size_t seenDuringTheCall = advised.sink->notifications().size();
     other.join();
     EXPECT_EQ(seenDuringTheCall, 1u);
-    EXPECT_EQ(point->Unadvise(cookie), com::S_OK);
+    EXPECT_EQ(advised.point->Unadvise(advised.cookie), com::S_OK);
 }
 
 } // namespace
