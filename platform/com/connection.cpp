@@ -132,7 +132,7 @@ HRESULT Connection::send(const wire::Message& message, std::uint32_t callId) {
         return lostStatus_;
     // Taken rather than borrowed: encoding may send on this connection too
     // (another peer's call, served meanwhile, answered here).
-    std::vector<std::uint8_t> frame = std::move(spareFrame_);
+    wire::Bytes frame = std::move(spareFrame_);
     try {
         wire::encodeFrameInto(frame, message, callId, *this);
     } catch (const wire::FrameError& error) {
@@ -149,14 +149,14 @@ HRESULT Connection::send(const wire::Message& message, std::uint32_t callId) {
 void Connection::sendHeldReleases() {
     if (!isOpen() || heldReleases_.empty())
         return;
-    std::vector<std::uint8_t> none;
+    wire::Bytes none;
     transmit(none);
 }
 
 // The releases held back, then `frame`: in one system call when the socket
 // takes them all, and what it does not take waits in the output (`frame`
 // itself moved there where it can be).
-HRESULT Connection::transmit(std::vector<std::uint8_t>& frame) {
+HRESULT Connection::transmit(wire::Bytes& frame) {
     const std::size_t held = heldReleases_.size();
     const std::size_t total = held + frame.size();
     std::size_t sent = 0;

@@ -131,7 +131,7 @@ private:
     void trackFrame();
     bool serveOneFrame();
     void handle(std::uint32_t callId, wire::Message&& message);
-    HRESULT transmit(std::vector<std::uint8_t>& frame);
+    HRESULT transmit(wire::Bytes& frame);
     void holdRelease(const wire::Release& release);
     void flush();
     void updateInterest();
@@ -168,13 +168,13 @@ private:
     std::uint64_t framesServed_ = 0;
     std::uint64_t timedFrame_ = 0;
     bool frameTimed_ = false;
-    std::vector<std::uint8_t> output_;
+    wire::Bytes output_;
     std::size_t outputBegin_ = 0;
     // The room of the last frame sent whole, which the next one is written
     // into.
-    std::vector<std::uint8_t> spareFrame_;
+    wire::Bytes spareFrame_;
     // Release frames not sent yet: they go ahead of the next frame.
-    std::vector<std::uint8_t> heldReleases_;
+    wire::Bytes heldReleases_;
     bool wantsWritable_ = false;
 
     std::uint32_t nextCallId_ = 1;

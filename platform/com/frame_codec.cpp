@@ -246,22 +246,19 @@ constexpr auto DECODERS = decodersOf(std::type_identity<Message>{});
 
 } // namespace
 
-std::vector<std::uint8_t> encodeFrame(const Message& message, std::uint32_t callId,
-                                      ObjectMarshaler& marshaler) {
-    std::vector<std::uint8_t> frame;
+Bytes encodeFrame(const Message& message, std::uint32_t callId, ObjectMarshaler& marshaler) {
+    Bytes frame;
     frame.reserve(128);
     encodeFrameInto(frame, message, callId, marshaler);
     return frame;
 }
 
-void encodeFrameInto(std::vector<std::uint8_t>& frame, const Message& message, std::uint32_t callId,
-                     ObjectMarshaler& marshaler) {
+void encodeFrameInto(Bytes& frame, const Message& message, std::uint32_t callId, ObjectMarshaler& marshaler) {
     frame.clear();
     appendFrame(frame, message, callId, marshaler);
 }
 
-void appendFrame(std::vector<std::uint8_t>& frames, const Message& message, std::uint32_t callId,
-                 ObjectMarshaler& marshaler) {
+void appendFrame(Bytes& frames, const Message& message, std::uint32_t callId, ObjectMarshaler& marshaler) {
     const std::size_t start = frames.size();
     ValueEncoder out(frames, marshaler);
     // The header is written last, once the body's length is known.

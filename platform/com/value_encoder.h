@@ -16,8 +16,7 @@ namespace com::wire {
 // that they can be taken back when the frame is not sent.
 class ValueEncoder {
 public:
-    ValueEncoder(std::vector<std::uint8_t>& out, ObjectMarshaler& marshaler)
-        : writer_(out), marshaler_(marshaler) {}
+    ValueEncoder(Bytes& out, ObjectMarshaler& marshaler) : writer_(out), marshaler_(marshaler) {}
 
     Writer& writer() { return writer_; }
     const std::vector<ObjectRef>& exported() const { return exported_; }

@@ -10,33 +10,15 @@ namespace com::wire {
 static_assert(std::endian::native == std::endian::little);
 
 void Writer::grow(std::size_t more) {
-    // Room made ahead is zeroed by the vector: a slice of it at a time, which
-    // doubles from a small one up to its largest, while the storage itself
-    // doubles. Storage that a small frame reuses is then not zeroed whole.
-    constexpr std::size_t FIRST_SLICE = 256;
-    constexpr std::size_t SLICE = 64 * 1024;
+    // The room is not zeroed (see Bytes), so all the storage the vector has
+    // is made room at once; the storage itself doubles.
+    constexpr std::size_t FIRST_STORAGE = 256;
     const std::size_t wanted = used_ + more;
     if (out_.capacity() < wanted)
-        out_.reserve(std::max(out_.capacity() * 2, wanted));
-    const std::size_t slice = std::clamp(capacity_, FIRST_SLICE, SLICE);
-    out_.resize(std::min(out_.capacity(), std::max(wanted, capacity_ + slice)));
+        out_.reserve(std::max({out_.capacity() * 2, wanted, FIRST_STORAGE}));
+    out_.resize(out_.capacity());
     data_ = out_.data();
     capacity_ = out_.size();
-}
-
-void Writer::bytes(const void* bytes, std::size_t count) {
-    if (count == 0)
-        return;
-    // Room for what follows as well, so that the fields after these bytes
-    // do not move them again.
-    constexpr std::size_t FOLLOWING = 4096;
-    out_.resize(used_);
-    if (out_.capacity() < used_ + count + FOLLOWING)
-        out_.reserve(used_ + count + FOLLOWING);
-    const auto* first = static_cast<const std::uint8_t*>(bytes);
-    out_.insert(out_.end(), first, first + count);
-    data_ = out_.data();
-    used_ = capacity_ = out_.size();
 }
 
 void Writer::guid(const Guid& value) {

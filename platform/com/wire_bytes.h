@@ -9,18 +9,37 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace com::wire {
 
+// Makes a vector's new room without zeroing it first. Every byte of a frame
+// is written before it is sent, so zeroing the room a frame grows into would
+// write it twice.
+template <class T> struct UninitializedAllocator : std::allocator<T> {
+    UninitializedAllocator() noexcept = default;
+    template <class U> UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+
+    template <class U> void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args> void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
+// The bytes of frames, as they are written and sent.
+using Bytes = std::vector<std::uint8_t, UninitializedAllocator<std::uint8_t>>;
+
 // Appends little-endian fields to a byte vector. The vector grows ahead of
-// what is written, a bounded slice at a time; finish() cuts it to what was.
+// what is written, into all the storage it has; finish() cuts it to what was.
 // The vector's storage is held here between growths, so that writing a
 // field is a check, a copy and an add.
 class Writer {
 public:
-    explicit Writer(std::vector<std::uint8_t>& out)
-        : out_(out), data_(out.data()), used_(out.size()), capacity_(out.size()) {}
+    explicit Writer(Bytes& out) : out_(out), data_(out.data()), used_(out.size()), capacity_(out.size()) {}
 
     void u8(std::uint8_t value) { append(&value, 1); }
     void u16(std::uint16_t value) { append(&value, 2); }
@@ -41,9 +60,13 @@ public:
         used_ += count;
         return at;
     }
-    // Appends `count` bytes copied from `bytes`, without first zeroing room
-    // for them: for the numbers of a large array.
-    void bytes(const void* bytes, std::size_t count);
+    // Appends `count` bytes copied from `bytes`: the numbers of an array.
+    // Makes room for the fields that follow as well, so that they do not
+    // move these bytes again.
+    void bytes(const void* bytes, std::size_t count) {
+        reserve(count + FOLLOWING_ROOM);
+        append(bytes, count);
+    }
     // Takes back the last `count` bytes placed and not written.
     void unplace(std::size_t count) { used_ -= count; }
     // Overwrites a u32 written earlier at `offset`.
@@ -58,6 +81,8 @@ public:
     void finish() { out_.resize(used_); }
 
 private:
+    static constexpr std::size_t FOLLOWING_ROOM = 4096;
+
     void append(const void* bytes, std::size_t count) {
         reserve(count);
         std::memcpy(data_ + used_, bytes, count);
@@ -65,7 +90,7 @@ private:
     }
     void grow(std::size_t more);
 
-    std::vector<std::uint8_t>& out_;
+    Bytes& out_;
     std::uint8_t* data_;
     std::size_t used_;
     std::size_t capacity_;

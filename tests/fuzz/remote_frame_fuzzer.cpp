@@ -42,7 +42,7 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::span<const std::uint8_t> bytes(data, size);
     Marshaler marshaler;
-    std::vector<std::uint8_t> frame;
+    com::wire::Bytes frame;
     try {
         com::wire::FrameHeader header = com::wire::decodeHeader(bytes);
         std::span<const std::uint8_t> body = bytes.subspan(com::wire::HEADER_BYTES);

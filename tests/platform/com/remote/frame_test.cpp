@@ -37,7 +37,7 @@ public:
 class Object final : public Implements<IUnknown> {};
 
 Message roundTrip(const Message& message, NumberedObjects& objects) {
-    std::vector<std::uint8_t> frame = encodeFrame(message, 7, objects);
+    Bytes frame = encodeFrame(message, 7, objects);
     FrameHeader header = decodeHeader(frame);
     EXPECT_EQ(header.callId, 7u);
     EXPECT_EQ(header.bodyLength, frame.size() - HEADER_BYTES);
@@ -57,8 +57,8 @@ std::string hexOf(std::span<const std::uint8_t> bytes) {
     return hex;
 }
 
-std::vector<std::uint8_t> bytesOf(std::string_view hex) {
-    std::vector<std::uint8_t> bytes;
+Bytes bytesOf(std::string_view hex) {
+    Bytes bytes;
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
         bytes.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
     return bytes;
@@ -150,7 +150,7 @@ TEST(FrameTest, EveryKindOfMessageDecodesAsItWasEncoded) {
         SCOPED_TRACE(row.name);
         numbers.insert(row.number);
         EXPECT_EQ(static_cast<std::uint16_t>(kindOf(row.message)), row.number);
-        const std::vector<std::uint8_t> frame = encodeFrame(row.message, 3, objects);
+        const Bytes frame = encodeFrame(row.message, 3, objects);
         EXPECT_EQ(decodeHeader(frame).kind, row.number);
         EXPECT_EQ(decodeFrame(frame, objects), row.message);
     }
@@ -191,11 +191,11 @@ TEST(FrameTest, AMalformedMessageIsRefused) {
     const Variant object = Variant::fromUnknown(ComPtr<IUnknown>(makeObject<Object>()));
     auto frameOf = [&](const Message& message) { return encodeFrame(message, 1, objects); };
     auto withKind = [&](std::uint16_t kind) {
-        std::vector<std::uint8_t> frame = frameOf(StatusReply{S_OK});
+        Bytes frame = frameOf(StatusReply{S_OK});
         std::memcpy(frame.data() + 6, &kind, 2);
         return frame;
     };
-    auto changed = [](std::vector<std::uint8_t> frame, std::size_t at, std::uint8_t byte) {
+    auto changed = [](Bytes frame, std::size_t at, std::uint8_t byte) {
         frame.at(at) = byte;
         return frame;
     };
@@ -210,30 +210,30 @@ TEST(FrameTest, AMalformedMessageIsRefused) {
     moreNamesThanArguments.byRef.resize(1);
     moreNamesThanArguments.namedIds = {1, 2};
     // A frame with its last `bytes` taken off, its header still true.
-    auto shortened = [](std::vector<std::uint8_t> frame, std::size_t bytes) {
+    auto shortened = [](Bytes frame, std::size_t bytes) {
         frame.resize(frame.size() - bytes);
         const auto length = static_cast<std::uint32_t>(frame.size() - HEADER_BYTES);
         std::memcpy(frame.data(), &length, 4);
         return frame;
     };
     // A lookup of one empty name, the name taken off and the count made 0.
-    const std::vector<std::uint8_t> noName =
+    const Bytes noName =
         changed(shortened(frameOf(Lookup{1, IDispatch::iid, 0, {u""}}), 4), HEADER_BYTES + 28, 0);
-    std::vector<std::uint8_t> trailing = frameOf(StatusReply{S_OK});
+    Bytes trailing = frameOf(StatusReply{S_OK});
     trailing.push_back(0);
     trailing[0] += 1;
     // An object reference: owner, id and interfaces, after the advised object.
-    const std::vector<std::uint8_t> adviseFrame = frameOf(Advise{1, object});
+    const Bytes adviseFrame = frameOf(Advise{1, object});
     const std::size_t ownerAt = HEADER_BYTES + 8;
-    const std::vector<std::uint8_t> lockFrame = frameOf(LockServer{1, true});
-    const std::vector<std::uint8_t> queryReplyFrame = frameOf(QueryReply{S_OK, Shape::Dispatch});
-    const std::vector<std::uint8_t> callFrame = frameOf(sampleCall());
+    const Bytes lockFrame = frameOf(LockServer{1, true});
+    const Bytes queryReplyFrame = frameOf(QueryReply{S_OK, Shape::Dispatch});
+    const Bytes callFrame = frameOf(sampleCall());
     // The first argument's flag follows the call's fixed fields and the count.
     const std::size_t firstFlagAt = HEADER_BYTES + 8 + 16 + 4 + 4 + 2 + 1 + 4;
 
     const struct {
         const char* name;
-        std::vector<std::uint8_t> frame;
+        Bytes frame;
     } rows[] = {
         {"a kind of frame numbered 0", withKind(0)},
         {"a kind of frame past the last", withKind(19)},
@@ -279,10 +279,10 @@ TEST(FrameTest, AValueThatCannotTravelTakesBackTheReferencesItMade) {
 // cannot be written leaves those before it as they were.
 TEST(FrameTest, FramesAppendedInARowReadBackInTurn) {
     NumberedObjects objects;
-    std::vector<std::uint8_t> frames;
+    Bytes frames;
     appendFrame(frames, Release{3, 1}, 0, objects);
     appendFrame(frames, Release{4, 2}, 0, objects);
-    const std::vector<std::uint8_t> held = frames;
+    const Bytes held = frames;
     Variant target(1);
     SafeArray refused({{0, 2}});
     refused.elements()[0] = Variant::fromUnknown(ComPtr<IUnknown>(makeObject<Object>()));
@@ -310,7 +310,7 @@ TEST(FrameTest, FramesAppendedInARowReadBackInTurn) {
 
 TEST(FrameTest, AHeaderOfAnotherVersionOrTooLargeIsRefused) {
     constexpr auto version = static_cast<std::uint8_t>(VERSION);
-    std::vector<std::uint8_t> frame = {0, 0, 0, 0, version + 1, 0, 1, 0, 0, 0, 0, 0};
+    Bytes frame = {0, 0, 0, 0, version + 1, 0, 1, 0, 0, 0, 0, 0};
     EXPECT_THROW(decodeHeader(frame), FrameError);
     frame = {0, 0, 0, 0, version - 1, 0, 1, 0, 0, 0, 0, 0};
     EXPECT_THROW(decodeHeader(frame), FrameError);
@@ -456,7 +456,7 @@ TEST(FrameTest, ArraysOfDoublesAndLongRunsOfBlanksComeBackWhole) {
 
     InvokeReply answer;
     answer.result = cases[0];
-    std::vector<std::uint8_t> frame = encodeFrame(answer, 1, objects);
+    Bytes frame = encodeFrame(answer, 1, objects);
     EXPECT_LT(frame.size(), numbers.size() * sizeof(double) + 64);
     frame.resize(frame.size() - 40);
     FrameHeader header = decodeHeader(frame);
@@ -553,7 +553,7 @@ TEST(FrameTest, ValuesOfSeveralKindsHeldPackedArriveAsSentOrAreRefused) {
         EXPECT_EQ(pairTexts[i].identity(), pairTexts[i + 1].identity()) << i;
     EXPECT_EQ(pairsArrived, pairsAnswer.result);
 
-    const std::vector<std::uint8_t> frame = encodeFrame(answer, 1, objects);
+    const Bytes frame = encodeFrame(answer, 1, objects);
     const std::uint8_t tag[] = {0xF2, 0x7F, 2, 0, 0, 0};
     auto found = std::search(frame.begin(), frame.end(), std::begin(tag), std::end(tag));
     ASSERT_NE(found, frame.end()) << "no packed values in the frame";
@@ -576,13 +576,13 @@ TEST(FrameTest, ValuesOfSeveralKindsHeldPackedArriveAsSentOrAreRefused) {
         {"packed values for one element", textsAt - 6, 1, 4},
     };
     for (const auto& fault : faults) {
-        std::vector<std::uint8_t> bad = frame;
+        Bytes bad = frame;
         std::memcpy(bad.data() + fault.at, &fault.bytes, fault.size);
         FrameHeader header = decodeHeader(bad);
         EXPECT_THROW(decodeBody(header, std::span(bad).subspan(HEADER_BYTES), objects), FrameError)
             << fault.what;
     }
-    std::vector<std::uint8_t> cut(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(wordsAt + 40));
+    Bytes cut(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(wordsAt + 40));
     FrameHeader header = decodeHeader(frame);
     EXPECT_THROW(decodeBody(header, std::span(cut).subspan(HEADER_BYTES), objects), FrameError);
 }
@@ -593,20 +593,19 @@ TEST(FrameTest, ARunOfElementsThatItsArrayOrItsFrameCannotHoldIsRefused) {
     NumberedObjects objects;
     InvokeReply answer;
     answer.result = arrayOf(doubles(3, 1));
-    const std::vector<std::uint8_t> frame = encodeFrame(answer, 1, objects);
+    const Bytes frame = encodeFrame(answer, 1, objects);
     const std::uint8_t tag[] = {0xF0, 0x7F, 3, 0, 0, 0};
     auto run = std::search(frame.begin(), frame.end(), std::begin(tag), std::end(tag));
     ASSERT_NE(run, frame.end()) << "no run of doubles in the frame";
     const auto countAt = static_cast<std::size_t>(run - frame.begin()) + 2;
 
     for (std::uint32_t count : {0u, 1u, 4u, 0xFFFFFFFFu}) {
-        std::vector<std::uint8_t> bad = frame;
+        Bytes bad = frame;
         std::memcpy(bad.data() + countAt, &count, sizeof count);
         FrameHeader header = decodeHeader(bad);
         EXPECT_THROW(decodeBody(header, std::span(bad).subspan(HEADER_BYTES), objects), FrameError) << count;
     }
-    std::vector<std::uint8_t> cut(frame.begin(),
-                                  frame.begin() + static_cast<std::ptrdiff_t>(countAt + 4 + 8));
+    Bytes cut(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(countAt + 4 + 8));
     FrameHeader header = decodeHeader(frame);
     EXPECT_THROW(decodeBody(header, std::span(cut).subspan(HEADER_BYTES), objects), FrameError);
 }
