@@ -6,10 +6,24 @@ namespace com {
 
 Arguments::Arguments(const InterfaceInfo& info, const MemberInfo& member, std::uint16_t flags,
                      const DispParams& params)
-    : info_(info), member_(member), flags_(flags) {
+    : info_(info), member_(member), flags_(flags), args_(params.args) {
     std::size_t named = params.namedIds.size();
     if (named > params.args.size())
         fail(E_INVALIDARG, "more named arguments than arguments");
+    std::size_t positional = params.args.size() - named;
+    if (named == 0) {
+        // Positional arguments alone are found where they lie.
+        if (isPut()) {
+            if (positional == 0)
+                fail(DISP_E_PARAMNOTFOUND, "was given no value to set");
+            putValue_ = &params.args[0];
+            --positional;
+        }
+        if (positional > member.parameterCount())
+            failOnCount(positional, !isPut());
+        positional_ = positional;
+        return;
+    }
     byIndex_.assign(member.parameterCount(), nullptr);
     for (std::size_t i = 0; i < named; ++i) {
         DispId id = params.namedIds[i];
@@ -28,28 +42,38 @@ Arguments::Arguments(const InterfaceInfo& info, const MemberInfo& member, std::u
                  "was given " + parameterLabel(static_cast<std::size_t>(id)) + " twice");
         byIndex_[static_cast<std::size_t>(id)] = &params.args[i];
     }
-    std::size_t positional = params.args.size() - named;
     // A put without a named value takes its last argument as the value.
     if (isPut() && !putValue_) {
         if (positional == 0)
             fail(DISP_E_PARAMNOTFOUND, "was given no value to set");
         putValue_ = &params.args[named];
         --positional;
-        for (std::size_t p = 0; p < positional; ++p) {
-            if (p >= byIndex_.size())
-                fail(DISP_E_BADPARAMCOUNT, "takes at most " + std::to_string(byIndex_.size()) + " arguments");
+        if (positional > byIndex_.size())
+            failOnCount(positional, false);
+        for (std::size_t p = 0; p < positional; ++p)
             byIndex_[p] = &params.args[params.args.size() - 1 - p];
-        }
         return;
     }
     if (positional > byIndex_.size())
-        fail(DISP_E_BADPARAMCOUNT, "takes at most " + std::to_string(byIndex_.size()) + " arguments, not " +
-                                       std::to_string(positional));
+        failOnCount(positional, true);
     for (std::size_t p = 0; p < positional; ++p) {
         if (byIndex_[p])
             fail(DISP_E_BADPARAMCOUNT, "was given " + parameterLabel(p) + " twice");
         byIndex_[p] = &params.args[params.args.size() - 1 - p];
     }
+}
+
+void Arguments::failOnCount(std::size_t positional, bool tellingCount) const {
+    std::string most = "takes at most " + std::to_string(member_.parameterCount()) + " arguments";
+    if (tellingCount)
+        most += ", not " + std::to_string(positional);
+    fail(DISP_E_BADPARAMCOUNT, most);
+}
+
+const Variant* Arguments::passed(std::size_t index) const {
+    if (byIndex_.empty())
+        return index < positional_ ? &args_[args_.size() - 1 - index] : nullptr;
+    return index < byIndex_.size() ? byIndex_[index] : nullptr;
 }
 
 std::string Arguments::memberName() const {
@@ -67,9 +91,8 @@ void Arguments::fail(HRESULT status, std::string_view description) const {
 }
 
 const Variant* Arguments::find(std::size_t index) const {
-    if (index >= byIndex_.size() || !byIndex_[index])
-        return nullptr;
-    return &byIndex_[index]->dereferenced();
+    const Variant* given = passed(index);
+    return given ? &given->dereferenced() : nullptr;
 }
 
 bool Arguments::isOmitted(std::size_t index) const {
@@ -78,9 +101,8 @@ bool Arguments::isOmitted(std::size_t index) const {
 }
 
 Variant* Arguments::reference(std::size_t index) const {
-    if (index >= byIndex_.size() || !byIndex_[index])
-        return nullptr;
-    return byIndex_[index]->reference();
+    const Variant* given = passed(index);
+    return given ? given->reference() : nullptr;
 }
 
 const Variant& Arguments::value(std::size_t index) const {
@@ -92,45 +114,56 @@ const Variant& Arguments::value(std::size_t index) const {
 
 Variant Arguments::convert(const Variant& value, VarType to, std::string_view what) const {
     Variant out;
-    HRESULT hr = changeType(value, to, out);
-    if (failed(hr)) {
-        const char* from = typeName(value.dereferenced().type());
-        if (hr == DISP_E_OVERFLOW)
-            fail(hr, std::string("was given a value out of range for ") + std::string(what));
-        fail(hr == E_NOINTERFACE ? DISP_E_TYPEMISMATCH : hr, std::string("cannot take a value of type ") +
-                                                                 from + " for " + std::string(what) + " (" +
-                                                                 typeName(to) + " expected)");
-    }
+    if (HRESULT hr = changeType(value, to, out); failed(hr))
+        refuseConversion(value, to, hr, what);
     return out;
 }
 
+// The parameter's name is made only for the message of a failure.
+Variant Arguments::parameterAs(std::size_t index, VarType to) const {
+    const Variant& given = value(index);
+    Variant out;
+    if (HRESULT hr = changeType(given, to, out); failed(hr))
+        refuseConversion(given, to, hr, parameterLabel(index));
+    return out;
+}
+
+void Arguments::refuseConversion(const Variant& value, VarType to, HRESULT status,
+                                 std::string_view what) const {
+    const char* from = typeName(value.dereferenced().type());
+    if (status == DISP_E_OVERFLOW)
+        fail(status, std::string("was given a value out of range for ") + std::string(what));
+    fail(status == E_NOINTERFACE ? DISP_E_TYPEMISMATCH : status, std::string("cannot take a value of type ") +
+                                                                     from + " for " + std::string(what) +
+                                                                     " (" + typeName(to) + " expected)");
+}
+
 std::int32_t Arguments::integer(std::size_t index) const {
-    return convert(value(index), VarType::I4, parameterLabel(index)).i4();
+    return parameterAs(index, VarType::I4).i4();
 }
 std::int32_t Arguments::integer(std::size_t index, std::int32_t fallback) const {
     return isOmitted(index) ? fallback : integer(index);
 }
 bool Arguments::boolean(std::size_t index) const {
-    return convert(value(index), VarType::Bool, parameterLabel(index)).boolean() != VARIANT_FALSE;
+    return parameterAs(index, VarType::Bool).boolean() != VARIANT_FALSE;
 }
 bool Arguments::boolean(std::size_t index, bool fallback) const {
     return isOmitted(index) ? fallback : boolean(index);
 }
 float Arguments::single(std::size_t index) const {
-    return convert(value(index), VarType::R4, parameterLabel(index)).r4();
+    return parameterAs(index, VarType::R4).r4();
 }
 double Arguments::real(std::size_t index) const {
-    return convert(value(index), VarType::R8, parameterLabel(index)).r8();
+    return parameterAs(index, VarType::R8).r8();
 }
 std::u16string Arguments::text(std::size_t index) const {
-    return convert(value(index), VarType::BStr, parameterLabel(index)).string();
+    return parameterAs(index, VarType::BStr).string();
 }
 std::u16string Arguments::text(std::size_t index, std::u16string fallback) const {
     return isOmitted(index) ? fallback : text(index);
 }
 ComPtr<IDispatch> Arguments::object(std::size_t index) const {
-    const Variant& given = value(index);
-    Variant out = convert(given, VarType::Dispatch, parameterLabel(index));
+    Variant out = parameterAs(index, VarType::Dispatch);
     if (!out.dispatch())
         fail(DISP_E_TYPEMISMATCH, "needs an object for " + parameterLabel(index));
     return ComPtr<IDispatch>(out.dispatch());

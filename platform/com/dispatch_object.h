@@ -76,11 +76,22 @@ public:
 
 private:
     std::string parameterLabel(std::size_t index) const;
+    // What the caller passed for a parameter, as it came.
+    const Variant* passed(std::size_t index) const;
+    Variant parameterAs(std::size_t index, VarType to) const;
+    [[noreturn]] void refuseConversion(const Variant& value, VarType to, HRESULT status,
+                                       std::string_view what) const;
+    [[noreturn]] void failOnCount(std::size_t positional, bool tellingCount) const;
 
     const InterfaceInfo& info_;
     const MemberInfo& member_;
     std::uint16_t flags_;
-    std::vector<const Variant*> byIndex_; // as passed, before following references
+    std::span<const Variant> args_;
+    // Without named arguments, parameter p is the p-th positional argument
+    // from the end, of `positional_`; with them, byIndex_ says which
+    // argument each parameter is (as passed, before following references).
+    std::size_t positional_ = 0;
+    std::vector<const Variant*> byIndex_;
     const Variant* putValue_ = nullptr;
 };
 
