@@ -83,6 +83,12 @@ QString readableText(QString characters) {
         character = readable(character);
     return characters;
 }
+std::u16string readableUnits(QStringView characters) {
+    std::u16string units(static_cast<std::size_t>(characters.size()), u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i)
+        units[i] = readable(characters[static_cast<qsizetype>(i)]).unicode();
+    return units;
+}
 } // namespace
 
 std::pair<int, int> DocumentModel::clampedSpan(int start, int end) const {
@@ -97,9 +103,11 @@ QString DocumentModel::text(int start, int end) const {
     return readableText(engineCharacters(engine_, from, to));
 }
 
-QString DocumentModel::text(int start, int end, const LivePositions& positions) const {
+std::u16string DocumentModel::text(int start, int end, const LivePositions& positions) const {
     const auto [from, to] = clampedSpan(start, end);
-    return readableText(positions.characters(from, to));
+    if (const std::optional<QStringView> kept = positions.keptCharacters(from, to))
+        return readableUnits(*kept);
+    return readableUnits(engineCharacters(engine_, from, to));
 }
 
 QTextCharFormat DocumentModel::formatBefore(int position) const {

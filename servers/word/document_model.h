@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -56,8 +57,8 @@ public:
     QString text(int start, int end) const;
     QString text() const { return text(0, end()); }
     // The same, read from the copy of the engine's characters that
-    // `positions` keeps, where it keeps one.
-    QString text(int start, int end, const LivePositions& positions) const;
+    // `positions` keeps, where it keeps one, as the units a client is sent.
+    std::u16string text(int start, int end, const LivePositions& positions) const;
 
     // The format text typed at `position` takes: that of the character
     // before it (at a paragraph's start, of its first character).

@@ -185,10 +185,16 @@ void LivePositions::rebase() {
 QString LivePositions::characters(int start, int end) const {
     if (!document_)
         return QString();
-    if (watching_ && !told_ && characters_.size() == document_->characterCount() && 0 <= start &&
-        start <= end && end <= characters_.size())
-        return characters_.mid(start, end - start);
+    if (const std::optional<QStringView> kept = keptCharacters(start, end))
+        return kept->toString();
     return engineCharacters(*document_, start, end);
+}
+
+std::optional<QStringView> LivePositions::keptCharacters(int start, int end) const {
+    if (document_ && watching_ && !told_ && characters_.size() == document_->characterCount() && 0 <= start &&
+        start <= end && end <= characters_.size())
+        return QStringView(characters_).mid(start, end - start);
+    return std::nullopt;
 }
 
 int LivePositions::last() const {

@@ -2,8 +2,10 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTextDocument;
@@ -80,6 +82,8 @@ public:
     // them: from the copy kept while positions are held, outside the
     // document's own edits, else from the document.
     QString characters(int start, int end) const;
+    // The same from the kept copy, where it holds them; else nothing.
+    std::optional<QStringView> keptCharacters(int start, int end) const;
 
     // Takes the document's characters as they are now for those its
     // positions refer to, moving none: after an edit, told of with a

@@ -54,7 +54,7 @@ void Range::setBounds(int start, int end) {
 }
 
 com::Variant Range::text(com::Arguments&) {
-    return textValue(model().text(startPosition(), endPosition(), document_->positions()));
+    return com::Variant(model().text(startPosition(), endPosition(), document_->positions()));
 }
 
 void Range::putText(com::Arguments& arguments) {
