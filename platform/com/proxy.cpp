@@ -300,12 +300,10 @@ HRESULT ProxyManager::QueryInterface(const Guid& iid, void** object) {
         AddRef();
         return S_OK;
     }
-    for (const auto& facet : facets_) {
-        if (facet->iid() == iid) {
-            *object = facet->pointer();
-            AddRef();
-            return S_OK;
-        }
+    if (Facet* facet = facetFor(iid)) {
+        *object = facet->pointer();
+        AddRef();
+        return S_OK;
     }
     Shape shape = Shape::None;
     HRESULT hr = S_OK;
@@ -333,9 +331,8 @@ HRESULT ProxyManager::QueryInterface(const Guid& iid, void** object) {
 void* ProxyManager::facet(const Guid& iid, Shape shape) {
     if (iid == IUnknown::iid)
         return static_cast<IRemoteObject*>(this);
-    for (const auto& existing : facets_)
-        if (existing->iid() == iid)
-            return existing->pointer();
+    if (Facet* existing = facetFor(iid))
+        return existing->pointer();
     std::unique_ptr<Facet> made;
     switch (shape) {
     case Shape::Dispatch:
@@ -357,8 +354,17 @@ void* ProxyManager::facet(const Guid& iid, Shape shape) {
     }
     if (!made)
         return nullptr;
-    facets_.push_back(std::move(made));
-    return facets_.back()->pointer();
+    void* pointer = made->pointer();
+    made->setNext(std::move(facets_));
+    facets_ = std::move(made);
+    return pointer;
+}
+
+Facet* ProxyManager::facetFor(const Guid& iid) const {
+    for (Facet* facet = facets_.get(); facet; facet = facet->next())
+        if (facet->iid() == iid)
+            return facet;
+    return nullptr;
 }
 
 ProxyManager* proxyOf(IUnknown* object) {

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
-#include <vector>
 
 namespace com::remote {
 
@@ -22,7 +21,8 @@ struct IRemoteObject : IUnknown {
     virtual ProxyManager* manager() = 0;
 };
 
-// One interface of a proxy; counts its references on the proxy's.
+// One interface of a proxy; counts its references on the proxy's. A proxy
+// keeps its facets in a list through them: most have one.
 class Facet {
 public:
     Facet(ProxyManager& manager, const Guid& iid) : manager_(manager), iid_(iid) {}
@@ -30,9 +30,15 @@ public:
     virtual void* pointer() = 0;
     const Guid& iid() const { return iid_; }
 
+    Facet* next() const { return next_.get(); }
+    void setNext(std::unique_ptr<Facet> next) { next_ = std::move(next); }
+
 protected:
     ProxyManager& manager_;
     Guid iid_;
+
+private:
+    std::unique_ptr<Facet> next_;
 };
 
 // The stand-in of one object of the peer: its identity (IUnknown) and
@@ -75,7 +81,10 @@ private:
     std::uint8_t shapes_;
     std::atomic<std::uint32_t> references_{0};
     std::uint32_t remoteReferences_ = 1;
-    std::vector<std::unique_ptr<Facet>> facets_;
+    // The facets made, the latest first.
+    std::unique_ptr<Facet> facets_;
+    // The interface `iid`'s facet, if made.
+    Facet* facetFor(const Guid& iid) const;
     bool eventSink_ = false;
     Guid connectionInterface_;
 };
