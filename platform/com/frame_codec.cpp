@@ -82,7 +82,7 @@ void encodeField(ValueEncoder& out, const T& value, const Arguments<Values, Flag
     Writer& writer = out.writer();
     writer.u32(static_cast<std::uint32_t>(values.size()));
     for (std::size_t i = 0; i < values.size(); ++i) {
-        writer.u8(i < byRef.size() && byRef[i] ? 1 : 0);
+        writer.u8(byRef[i] ? 1 : 0);
         out.value(values[i], 0);
     }
 }
@@ -199,9 +199,8 @@ void decodeField(ValueDecoder& in, T& value, const Arguments<Values, Flags>& fie
     Reader& reader = in.reader();
     const std::size_t count = reader.count(MAX_ARGUMENTS, 1 + leastBytes<Variant>(), "arguments");
     values.reserve(count);
-    byRef.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        byRef.push_back(flag(reader));
+        byRef[i] = flag(reader);
         values.push_back(in.value(0));
     }
 }
@@ -271,8 +270,7 @@ void appendFrame(Bytes& frames, const Message& message, std::uint32_t callId, Ob
             throw FrameError("a frame too large to be sent", E_OUTOFMEMORY);
     } catch (...) {
         frames.resize(start);
-        for (const auto& ref : out.exported())
-            marshaler.abandonExport(ref);
+        out.exported().forEach([&](const ObjectRef& ref) { marshaler.abandonExport(ref); });
         throw;
     }
     encodeHeader(frames.data() + start, {static_cast<std::uint32_t>(frames.size() - start - HEADER_BYTES),

@@ -36,8 +36,8 @@ template <class Member> struct AsObject { Member member; };
 template <class Member> AsObject(Member) -> AsObject<Member>;
 
 // The arguments of a call, at most MAX_ARGUMENTS: a u32 count, then each
-// as a u8 flag (passed by reference) and its value. Flags missing at the
-// end of `byRef` are sent as 0; on arrival there is one for each value.
+// as a u8 flag (passed by reference, from the bits of `byRef`) and its
+// value.
 template <class Values, class Flags> struct Arguments {
     Values values;
     Flags byRef;

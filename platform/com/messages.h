@@ -7,6 +7,7 @@
 #include "platform/com/wire_format.h"
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -115,7 +116,7 @@ struct Invoke {
     // Last-first as in DispParams; byRef[i] tells whether args[i] was
     // passed by reference (its value travels, and comes back changed).
     std::vector<Variant> args;
-    std::vector<bool> byRef;
+    std::bitset<MAX_ARGUMENTS> byRef;
     std::vector<DispId> namedIds;
 
     static constexpr auto fields = std::tuple{&Invoke::object,

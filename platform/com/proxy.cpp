@@ -73,9 +73,10 @@ public:
                                                     (excepInfo ? wire::WANTS_EXCEPTION : 0) |
                                                     (argumentError ? wire::WANTS_ARGUMENT_ERROR : 0));
         request.args.reserve(params.args.size());
-        request.byRef.reserve(params.args.size());
         for (const auto& arg : params.args) {
-            request.byRef.push_back(arg.isByRef());
+            // More arguments than travel make a frame that is refused.
+            if (request.args.size() < request.byRef.size())
+                request.byRef[request.args.size()] = arg.isByRef();
             request.args.push_back(arg.isByRef() ? (arg.reference() ? *arg.reference() : Variant()) : arg);
         }
         request.namedIds = params.namedIds;

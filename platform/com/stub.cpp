@@ -5,7 +5,6 @@
 #include "platform/com/connection_point.h"
 #include "platform/com/proxy.h"
 
-#include <algorithm>
 #include <exception>
 
 namespace com::remote {
@@ -128,8 +127,7 @@ void serveInvoke(Connection& connection, std::uint32_t callId, wire::Invoke& req
         if ((request.options & wire::WANTS_EXCEPTION) && answer.status == DISP_E_EXCEPTION)
             answer.exception = std::move(exception);
         answer.argumentError = argumentError;
-        answer.changed.reserve(
-            static_cast<std::size_t>(std::count(request.byRef.begin(), request.byRef.end(), true)));
+        answer.changed.reserve(request.byRef.count());
         for (std::size_t i = 0; i < request.args.size(); ++i)
             if (request.byRef[i])
                 answer.changed.push_back({static_cast<std::uint32_t>(i), request.args[i]});

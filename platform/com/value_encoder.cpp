@@ -14,7 +14,7 @@ void ValueEncoder::object(IUnknown* object) {
     }
     ObjectRef ref = marshaler_.exportObject(object);
     if (ref.owner == Owner::Sender)
-        exported_.push_back(ref);
+        exported_.add(ref);
     writer_.u8(static_cast<std::uint8_t>(ref.owner));
     writer_.u64(ref.id);
     if (ref.owner == Owner::Sender)

@@ -79,7 +79,7 @@ Invoke sampleCall() {
     call.args = {Variant(u"Qu\u00e9"), Variant(-2.5),
                  Variant(-7),          Variant(true),
                  Variant::missing(),   Variant(SafeArray({{1, 3}}, {Variant(1.0), Variant(2.0), Variant()}))};
-    call.byRef = {false, true, false, false, false, false};
+    call.byRef.set(1);
     call.namedIds = {DISPID_PROPERTYPUT};
     return call;
 }
@@ -207,7 +207,7 @@ TEST(FrameTest, AMalformedMessageIsRefused) {
     unknownOptions.options = 0x10;
     Invoke moreNamesThanArguments = sampleCall();
     moreNamesThanArguments.args.resize(1);
-    moreNamesThanArguments.byRef.resize(1);
+    moreNamesThanArguments.byRef.reset();
     moreNamesThanArguments.namedIds = {1, 2};
     // A frame with its last `bytes` taken off, its header still true.
     auto shortened = [](Bytes frame, std::size_t bytes) {
