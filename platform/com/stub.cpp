@@ -87,14 +87,20 @@ void serveLookup(Connection& connection, std::uint32_t callId, wire::Lookup& req
     reply(connection, callId, std::move(answer));
 }
 
-// The arguments as the server sees them: by-reference ones point at the
-// values that came, which go back once the call is done.
-DispParams servedArguments(wire::Invoke& request) {
+// The arguments as the server sees them, in the request's own storage.
+// The values of by-reference ones move to `changed`, which goes back once
+// the call is done, and the arguments point at them there.
+DispParams servedArguments(wire::Invoke& request, std::vector<wire::ChangedArgument>& changed) {
     DispParams params;
-    params.args.reserve(request.args.size());
-    for (std::size_t i = 0; i < request.args.size(); ++i)
-        params.args.push_back(request.byRef[i] ? Variant::byRef(&request.args[i])
-                                               : std::move(request.args[i]));
+    params.args = std::move(request.args);
+    // Room for all of them first: the arguments point into it.
+    changed.reserve(request.byRef.count());
+    for (std::size_t i = 0; i < params.args.size(); ++i) {
+        if (request.byRef[i]) {
+            changed.push_back({static_cast<std::uint32_t>(i), std::move(params.args[i])});
+            params.args[i] = Variant::byRef(&changed.back().value);
+        }
+    }
     params.namedIds = std::move(request.namedIds);
     return params;
 }
@@ -102,9 +108,10 @@ DispParams servedArguments(wire::Invoke& request) {
 void serveInvoke(Connection& connection, std::uint32_t callId, wire::Invoke& request) {
     Stopwatch stopwatch(connection.observed());
     ExportEntry& entry = entryFor(connection, request.object);
-    DispParams params = servedArguments(request);
-    ComPtr<IDispatch> dispatch = entry.dispatchInterface();
     wire::InvokeReply answer;
+    DispParams params = servedArguments(request, answer.changed);
+    ComPtr<IDispatch> dispatch = entry.dispatchInterface();
+    const bool served = !entry.disconnected() && dispatch;
     if (entry.disconnected()) {
         answer.status = RPC_E_DISCONNECTED;
     } else if (!dispatch) {
@@ -127,10 +134,6 @@ void serveInvoke(Connection& connection, std::uint32_t callId, wire::Invoke& req
         if ((request.options & wire::WANTS_EXCEPTION) && answer.status == DISP_E_EXCEPTION)
             answer.exception = std::move(exception);
         answer.argumentError = argumentError;
-        answer.changed.reserve(request.byRef.count());
-        for (std::size_t i = 0; i < request.args.size(); ++i)
-            if (request.byRef[i])
-                answer.changed.push_back({static_cast<std::uint32_t>(i), request.args[i]});
     }
     connection.observeInvoke(
         {{Side::Server, request.object, request.iid, answer.status, stopwatch.microseconds()},
@@ -138,6 +141,11 @@ void serveInvoke(Connection& connection, std::uint32_t callId, wire::Invoke& req
          request.flags,
          &params,
          dispatch.get()});
+    // Its by-reference arguments point into the answer, which goes now.
+    params = DispParams();
+    // A call that reached no object changed nothing.
+    if (!served)
+        answer.changed.clear();
     if (!(request.options & wire::ONE_WAY))
         reply(connection, callId, std::move(answer));
 }
