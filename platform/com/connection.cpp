@@ -295,43 +295,46 @@ void Connection::dropInput() {
     inputCounted_ = 0;
 }
 
-void Connection::readAvailable(bool& ended) {
+bool Connection::readAvailable(bool& ended) {
     // A bounded amount per turn, so that one busy peer cannot starve the others.
     std::size_t budget = 16 * READ_CHUNK;
+    bool came = false;
     while (isOpen() && budget > 0) {
         // Room for what comes next, and no more than the rest of a frame
         // begun; a whole one is served before more is read.
         std::size_t room = READ_CHUNK;
         if (std::size_t held = inputEnd_ - inputBegin_; partialFrame_ > 0) {
             if (held >= partialFrame_)
-                return;
+                return true;
             room = std::min(room, partialFrame_ - held);
         }
         if (!reserveInput(room)) {
             // The frame would take more than the endpoint holds for all
             // its peers: refused as a malformed one is.
             close(RPC_E_DISCONNECTED);
-            return;
+            return true;
         }
         std::size_t space = inputCapacity_ - inputEnd_;
         ssize_t count = ::recv(socket_.get(), input_.get() + inputEnd_, space, MSG_DONTWAIT);
         if (count > 0) {
+            came = true;
             inputEnd_ += static_cast<std::size_t>(count);
             budget -= std::min(budget, static_cast<std::size_t>(count));
             if (static_cast<std::size_t>(count) < space)
-                return;
+                return true;
         } else if (count == 0) {
             ended = true;
-            return;
+            return true;
         } else if (errno == EINTR) {
             continue;
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            return;
+            return came;
         } else {
             ended = true;
-            return;
+            return true;
         }
     }
+    return came;
 }
 
 bool Connection::serveOneFrame() {
@@ -441,6 +444,19 @@ void Connection::onReady(std::uint32_t events) {
         // Whatever whole frames came before the end have been served.
         close(RPC_S_SERVER_UNAVAILABLE);
     }
+}
+
+bool Connection::serveIfReadable() {
+    auto self = shared_from_this();
+    if (!isOpen())
+        return false;
+    bool ended = false;
+    if (!readAvailable(ended))
+        return false;
+    serveBuffered();
+    if (ended && isOpen())
+        close(RPC_S_SERVER_UNAVAILABLE);
+    return true;
 }
 
 void Connection::close(HRESULT status) {

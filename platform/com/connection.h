@@ -78,6 +78,9 @@ public:
     std::uint64_t watchKey() const { return watchKey_; }
     // Serves frames already read; true when there was one.
     bool serveBuffered();
+    // Reads and serves what has come without being told that something
+    // has; false, having done nothing, when nothing had.
+    bool serveIfReadable();
     // Told by the endpoint once a frame has taken longer than its deadline
     // to arrive: closes the connection unless what has come meanwhile ends it.
     void frameOverdue();
@@ -124,7 +127,8 @@ private:
 
     PendingCall* pendingCall(std::uint32_t callId) const;
     void forgetPending(std::uint32_t callId);
-    void readAvailable(bool& ended);
+    // Whether anything came or waits to be served, or the connection ended.
+    bool readAvailable(bool& ended);
     bool reserveInput(std::size_t bytes);
     bool resizeInput(std::size_t capacity);
     void dropInput();

@@ -85,8 +85,35 @@ int Endpoint::serveReady(int timeoutMilliseconds) {
         if (found != watches_.end())
             found->second->onReady(events[i].events);
     }
+    if (count > 0)
+        lastServed_ = connectionWatching(events[count - 1].data.u64);
     tellLastClientGone();
     return count;
+}
+
+int Endpoint::serveSignalled() {
+    // Asking costs a system call a turn, and a client that waits for its
+    // answer is most often the one that sends next.
+    constexpr int TURNS_WITHOUT_ASKING = 8;
+    if (turnsWithoutAsking_ < TURNS_WITHOUT_ASKING) {
+        if (std::shared_ptr<Connection> last = lastServed_.lock(); last && last->isOpen()) {
+            sendHeldReleases();
+            if (last->serveIfReadable()) {
+                ++turnsWithoutAsking_;
+                tellLastClientGone();
+                return 1;
+            }
+        }
+    }
+    turnsWithoutAsking_ = 0;
+    return serveReady(0);
+}
+
+std::shared_ptr<Connection> Endpoint::connectionWatching(std::uint64_t key) const {
+    for (const auto& connection : connections_)
+        if (connection->watchKey() == key)
+            return connection;
+    return nullptr;
 }
 
 void Endpoint::tellLastClientGone() {

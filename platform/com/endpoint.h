@@ -74,6 +74,12 @@ public:
     // something to be ready (-1: without limit). How many descriptors were
     // ready; -1 when the wait failed.
     int serveReady(int timeoutMilliseconds = 0);
+    // Serves what is ready once descriptor() has been seen readable. The
+    // connection served last is read first, without asking the descriptor
+    // which one is ready, as long as it has something; every few turns,
+    // and whenever it has nothing, the descriptor is asked, so that
+    // nothing else waits long behind a busy peer. What serveReady returns.
+    int serveSignalled();
     // Serves everything until `done` holds, waiting through the apartment's
     // message pump; `preferred` is the connection the answer comes on, and
     // `call` what the pump is told of the wait (none: a wait it cannot
@@ -132,6 +138,8 @@ private:
     HRESULT waitOnce(WaitingCall& call, Connection* preferred);
     bool watchesOnly(const Connection& connection) const;
     void tellLastClientGone();
+    // The connection whose socket has the watch `key`, if any.
+    std::shared_ptr<Connection> connectionWatching(std::uint64_t key) const;
     void armFrameClock(std::chrono::steady_clock::time_point when);
     void frameDeadlinesPassed();
 
@@ -145,6 +153,10 @@ private:
     bool lastClientGonePending_ = false;
     std::map<std::uint32_t, std::unique_ptr<Listener>> registrations_;
     bool closing_ = false;
+    // The connection served last, read first by serveSignalled, and how
+    // many turns in a row have served it without asking the descriptor.
+    std::weak_ptr<Connection> lastServed_;
+    int turnsWithoutAsking_ = 0;
 
     std::size_t inputBudget_ = DEFAULT_INPUT_BUDGET;
     std::size_t inputHeld_ = 0;

@@ -113,6 +113,10 @@ bool LocalServer::serveReady(int waitMilliseconds) {
     return remote::Endpoint::current().serveReady(waitMilliseconds) > 0;
 }
 
+bool LocalServer::serveSignalled() {
+    return remote::Endpoint::current().serveSignalled() > 0;
+}
+
 void LocalServer::run() {
     remote::Endpoint& endpoint = remote::Endpoint::current();
     while (!stopped_)

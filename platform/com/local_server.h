@@ -37,7 +37,7 @@ std::optional<int> handleRegistrationArguments(int argc, char** argv, std::span<
 // Everything it serves (the client that started it, clients of its
 // running-object registrations, calls back on connections it made itself)
 // is watched through one descriptor: a Qt server puts one socket notifier on
-// descriptor() and calls serveReady() when it fires; a plain server calls
+// descriptor() and calls serveSignalled() when it fires; a plain server calls
 // run().
 class LocalServer {
 public:
@@ -63,6 +63,9 @@ public:
     // Serves everything that is ready, first waiting for something up to
     // `waitMilliseconds` (-1: without limit); false when nothing was.
     bool serveReady(int waitMilliseconds = 0);
+    // Serves what is ready once descriptor() has been seen readable: what
+    // a socket notifier on it calls. False when nothing was.
+    bool serveSignalled();
     // Serves until stop() is called.
     void run();
     void stop() { stopped_ = true; }

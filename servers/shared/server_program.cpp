@@ -49,9 +49,14 @@ void ServerProgram::startServing() {
 void ServerProgram::watchInEventLoop() {
     if (!serving_ || notifier_ || !hasDesktop())
         return;
-    notifier_ = std::make_unique<CallNotifier>(server_.descriptor(), [this] { serveCalls(0); });
+    notifier_ =
+        std::make_unique<CallNotifier>(server_.descriptor(), [this] { serveCalls(CalledFrom::Notifier); });
     if (ending_)
         notifier_->setEnabled(false);
+}
+
+bool ServerProgram::serveReadyCalls(CalledFrom from) {
+    return from == CalledFrom::Notifier ? server_.serveSignalled() : server_.serveReady(-1);
 }
 
 void ServerProgram::setDesktopStarter(std::function<void()> start) {
@@ -74,7 +79,7 @@ void ServerProgram::needDesktop() {
 void ServerProgram::serveWithoutDesktop() {
     while (serving_ && !ending_ && !hasDesktop()) {
         // A wait without limit ends with something served, or not at all.
-        if (!serveCalls(-1) && !ending_) {
+        if (!serveCalls(CalledFrom::PlainLoop) && !ending_) {
             end();
             return;
         }

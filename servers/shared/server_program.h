@@ -50,6 +50,14 @@ protected:
 
     com::LocalServer& server() { return server_; }
 
+    // Where serveCalls() is called from: the event loop's notifier, which
+    // has seen the server's descriptor readable, or the loop that serves
+    // without a desktop, which waits for something to serve.
+    enum class CalledFrom { Notifier, PlainLoop };
+    // What serveCalls() does inside its own brackets: serves what is
+    // ready, waiting for it from a plain loop; false when nothing was.
+    bool serveReadyCalls(CalledFrom from);
+
     // From now on the event loop serves the clients' calls through
     // serveCalls(), and tells lastClientGone() when the last one has gone.
     void startServing();
@@ -70,9 +78,8 @@ protected:
 private:
     // The desktop has just started, while the program needed it.
     virtual void desktopStarted() {}
-    // Serves what is ready, first waiting for something up to
-    // `waitMilliseconds` (-1: without limit); false when nothing was.
-    virtual bool serveCalls(int waitMilliseconds) = 0;
+    // Serves what is ready (serveReadyCalls); false when nothing was.
+    virtual bool serveCalls(CalledFrom from) = 0;
     virtual void lastClientGone() = 0;
     virtual void closeWindows() = 0;
 

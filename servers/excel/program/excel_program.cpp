@@ -99,13 +99,13 @@ void ExcelProgram::save(excelserver::Workbook& workbook, const std::filesystem::
     session().saveWorkbook(workbook, file);
 }
 
-bool ExcelProgram::serveCalls(int waitMilliseconds) {
+bool ExcelProgram::serveCalls(CalledFrom from) {
     if (isEnding())
         return false;
     bool served;
     {
         ServingOnDesktop serving(desktop_.get());
-        served = server().serveReady(waitMilliseconds);
+        served = serveReadyCalls(from);
     }
     // Quit is answered by now: the client has its reply before Excel goes.
     if (session().quitRequested())

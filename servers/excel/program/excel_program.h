@@ -54,7 +54,7 @@ public:
 
 private:
     void desktopStarted() override;
-    bool serveCalls(int waitMilliseconds) override;
+    bool serveCalls(CalledFrom from) override;
     void lastClientGone() override;
     void closeWindows() override;
     void openFiles(const QStringList& fileNames);

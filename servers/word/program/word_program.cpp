@@ -67,11 +67,11 @@ void WordProgram::desktopStarted() {
     makeDesktop();
 }
 
-bool WordProgram::serveCalls(int waitMilliseconds) {
+bool WordProgram::serveCalls(CalledFrom from) {
     bool served;
     {
         ServingOnDesktop serving(desktop_.get());
-        served = server().serveReady(waitMilliseconds);
+        served = serveReadyCalls(from);
     }
     if (!isEnding() && desktop_)
         desktop_->update();

@@ -54,7 +54,7 @@ public:
 private:
     void desktopStarted() override;
     void makeDesktop();
-    bool serveCalls(int waitMilliseconds) override;
+    bool serveCalls(CalledFrom from) override;
     void lastClientGone() override;
     void closeWindows() override;
     // The count of files opened.
