@@ -87,9 +87,10 @@ private:
     const MemberInfo& member_;
     std::uint16_t flags_;
     std::span<const Variant> args_;
-    // Without named arguments, parameter p is the p-th positional argument
-    // from the end, of `positional_`; with them, byIndex_ says which
-    // argument each parameter is (as passed, before following references).
+    // Without named arguments the first `positional_` parameters are the
+    // arguments from the last one back, found in `args_`; with them,
+    // byIndex_ says which argument each parameter is (as passed, before
+    // following references).
     std::size_t positional_ = 0;
     std::vector<const Variant*> byIndex_;
     const Variant* putValue_ = nullptr;
