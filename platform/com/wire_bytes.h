@@ -64,6 +64,8 @@ public:
     // Makes room for the fields that follow as well, so that they do not
     // move these bytes again.
     void bytes(const void* bytes, std::size_t count) {
+        if (count == 0)
+            return;
         reserve(count + FOLLOWING_ROOM);
         append(bytes, count);
     }
