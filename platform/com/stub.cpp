@@ -94,7 +94,10 @@ DispParams servedArguments(wire::Invoke& request, std::vector<wire::ChangedArgum
     DispParams params;
     params.args = std::move(request.args);
     // Room for all of them first: the arguments point into it.
-    changed.reserve(request.byRef.count());
+    std::size_t byReference = 0;
+    for (std::size_t i = 0; i < params.args.size(); ++i)
+        byReference += request.byRef[i] ? 1 : 0;
+    changed.reserve(byReference);
     for (std::size_t i = 0; i < params.args.size(); ++i) {
         if (request.byRef[i]) {
             changed.push_back({static_cast<std::uint32_t>(i), std::move(params.args[i])});
