@@ -9,10 +9,13 @@
 
 #include <array>
 #include <benchmark/benchmark.h>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,6 +97,58 @@ void RawSocketBulkReply(benchmark::State& state) {
                             static_cast<std::int64_t>(REPLY_BYTES));
 }
 BENCHMARK(RawSocketBulkReply)->UseRealTime();
+
+// Reads what has come without waiting; false once the peer has gone.
+bool readSome(int socket, char* into, std::size_t count, std::size_t& got) {
+    ssize_t read = ::recv(socket, into, count, MSG_DONTWAIT);
+    if (read > 0)
+        got += static_cast<std::size_t>(read);
+    return read > 0 || (read < 0 && (errno == EAGAIN || errno == EINTR));
+}
+
+// The raw round trip with the waits a call makes: the peer sleeps in
+// epoll_wait on a descriptor that watches its socket, as a server waits on
+// the runtime's one descriptor, and the caller in poll on its socket, as a
+// call waits for its answer; each then reads without waiting. Beside the
+// plain round trip, whose two sides sleep in the read itself, its ratio is
+// what the waiting alone costs a call.
+void PolledRoundTripBesideRaw(benchmark::State& state) {
+    Peer peer([](int socket) {
+        const com::UniqueFd epoll(::epoll_create1(EPOLL_CLOEXEC));
+        epoll_event watched{};
+        watched.events = EPOLLIN;
+        ::epoll_ctl(epoll.get(), EPOLL_CTL_ADD, socket, &watched);
+        std::array<char, PING_BYTES> buffer{};
+        for (;;) {
+            epoll_event ready[8];
+            if (::epoll_wait(epoll.get(), ready, 8, -1) < 0 && errno != EINTR)
+                return;
+            std::size_t got = 0;
+            if (!readSome(socket, buffer.data(), buffer.size(), got) || !writeAll(socket, buffer.data(), got))
+                return;
+        }
+    });
+    std::array<char, PING_BYTES> message{};
+    const auto roundTrip = [&] {
+        if (!writeAll(peer.socket(), message.data(), message.size()))
+            return false;
+        for (std::size_t got = 0; got < message.size();) {
+            pollfd ready{peer.socket(), POLLIN, 0};
+            if ((::poll(&ready, 1, -1) < 0 && errno != EINTR) ||
+                !readSome(peer.socket(), message.data() + got, message.size() - got, got))
+                return false;
+        }
+        return true;
+    };
+    bench::BesideRaw timing(state);
+    for (auto _ : state) {
+        if (!timing.measure(roundTrip)) {
+            state.SkipWithError("the peer went away");
+            break;
+        }
+    }
+}
+BENCHMARK(PolledRoundTripBesideRaw)->UseRealTime();
 
 #ifdef QUENLOW_TEST_SERVER
 
