@@ -160,10 +160,15 @@ public:
                                          std::string(info_.library) + "." + std::string(info_.name) +
                                              " has no member with id " + std::to_string(id),
                                          excepInfo);
+        // The last binding of the id, found from the end.
         const Binding* binding = nullptr;
-        for (const auto& candidate : Self::bindings())
-            if (candidate.id == id)
-                binding = &candidate;
+        const std::span<const Binding> bindings = Self::bindings();
+        for (auto candidate = bindings.rbegin(); candidate != bindings.rend(); ++candidate) {
+            if (candidate->id == id) {
+                binding = &*candidate;
+                break;
+            }
+        }
         // Made only for a failure's description: a call that succeeds spends nothing on it.
         const auto name = [&] { return std::string(info_.name) + "." + std::string(member->name); };
         bool wantsPut = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
