@@ -435,15 +435,8 @@ void Connection::onReady(std::uint32_t events) {
     auto self = shared_from_this();
     if (events & EPOLLOUT)
         flush();
-    if (!isOpen() || !(events & (EPOLLIN | EPOLLHUP | EPOLLERR)))
-        return;
-    bool ended = false;
-    readAvailable(ended);
-    serveBuffered();
-    if (ended && isOpen()) {
-        // Whatever whole frames came before the end have been served.
-        close(RPC_S_SERVER_UNAVAILABLE);
-    }
+    if (events & (EPOLLIN | EPOLLHUP | EPOLLERR))
+        serveIfReadable();
 }
 
 bool Connection::serveIfReadable() {
@@ -451,12 +444,13 @@ bool Connection::serveIfReadable() {
     if (!isOpen())
         return false;
     bool ended = false;
-    if (!readAvailable(ended))
-        return false;
+    const bool came = readAvailable(ended);
     serveBuffered();
-    if (ended && isOpen())
+    if (ended && isOpen()) {
+        // Whatever whole frames came before the end have been served.
         close(RPC_S_SERVER_UNAVAILABLE);
-    return true;
+    }
+    return came;
 }
 
 void Connection::close(HRESULT status) {

@@ -78,8 +78,8 @@ public:
     std::uint64_t watchKey() const { return watchKey_; }
     // Serves frames already read; true when there was one.
     bool serveBuffered();
-    // Reads and serves what has come without being told that something
-    // has; false, having done nothing, when nothing had.
+    // Reads what has come, without being told that something has, and
+    // serves the whole frames held; whether anything came.
     bool serveIfReadable();
     // Told by the endpoint once a frame has taken longer than its deadline
     // to arrive: closes the connection unless what has come meanwhile ends it.

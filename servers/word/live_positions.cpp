@@ -182,14 +182,6 @@ void LivePositions::rebase() {
         characters_ = engineCharacters(*document_, 0, document_->characterCount());
 }
 
-QString LivePositions::characters(int start, int end) const {
-    if (!document_)
-        return QString();
-    if (const std::optional<QStringView> kept = keptCharacters(start, end))
-        return kept->toString();
-    return engineCharacters(*document_, start, end);
-}
-
 std::optional<QStringView> LivePositions::keptCharacters(int start, int end) const {
     if (document_ && watching_ && !told_ && characters_.size() == document_->characterCount() && 0 <= start &&
         start <= end && end <= characters_.size())

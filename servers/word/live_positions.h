@@ -79,10 +79,8 @@ public:
     std::size_t size() const { return places_.size() - freeIds_.size(); }
 
     // The engine's characters of [start, end), as engineCharacters reads
-    // them: from the copy kept while positions are held, outside the
-    // document's own edits, else from the document.
-    QString characters(int start, int end) const;
-    // The same from the kept copy, where it holds them; else nothing.
+    // them, from the copy kept while positions are held, outside the
+    // document's own edits; nothing when the copy does not hold them.
     std::optional<QStringView> keptCharacters(int start, int end) const;
 
     // Takes the document's characters as they are now for those its

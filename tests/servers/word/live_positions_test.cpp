@@ -113,11 +113,13 @@ TEST(LivePositions, FollowEveryKindOfEditAsTheEnginesCursorsDo) {
                     << "from " << i / 2 << (i % 2 ? ", keeping its place" : "");
             // The characters the table reads from its copy are the document's.
             const int count = document.characterCount();
-            EXPECT_EQ(every.positions->characters(0, count),
-                      wordserver::engineCharacters(document, 0, count));
+            const auto kept = [&](int start, int end) {
+                const std::optional<QStringView> characters = every.positions->keptCharacters(start, end);
+                return characters ? characters->toString() : QStringLiteral("(no copy kept)");
+            };
+            EXPECT_EQ(kept(0, count), wordserver::engineCharacters(document, 0, count));
             for (int start = 0; start + 3 <= count; ++start)
-                ASSERT_EQ(every.positions->characters(start, start + 3),
-                          wordserver::engineCharacters(document, start, start + 3))
+                ASSERT_EQ(kept(start, start + 3), wordserver::engineCharacters(document, start, start + 3))
                     << "from " << start;
         }
     }
