@@ -119,8 +119,9 @@ class Peer:
             self.process.kill()
 
 
-def summary(values):
-    return "%.0f / %.0f / %.0f" % (min(values), statistics.median(values), max(values))
+def summary(values, decimals=0):
+    """Min / median / max."""
+    return " / ".join("%.*f" % (decimals, x) for x in (min(values), statistics.median(values), max(values)))
 
 
 def main():
@@ -152,8 +153,7 @@ def main():
         print("Word:                  %s ms" % summary(own))
         print("LibreOffice:           %s ms" % summary(theirs))
         print("LibreOffice load only: %s ms" % summary(loads))
-        print("ratio:                 %s" % " / ".join("%.3f" % x for x in
-                                             (min(ratios), statistics.median(ratios), max(ratios))))
+        print("ratio:                 %s" % summary(ratios, 3))
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

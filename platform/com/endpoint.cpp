@@ -86,7 +86,7 @@ int Endpoint::serveReady(int timeoutMilliseconds) {
             found->second->onReady(events[i].events);
     }
     if (count > 0)
-        lastServed_ = connectionWatching(events[count - 1].data.u64);
+        lastServedKey_ = events[count - 1].data.u64;
     tellLastClientGone();
     return count;
 }
@@ -96,7 +96,8 @@ int Endpoint::serveSignalled() {
     // answer is most often the one that sends next.
     constexpr int TURNS_WITHOUT_ASKING = 8;
     if (turnsWithoutAsking_ < TURNS_WITHOUT_ASKING) {
-        if (std::shared_ptr<Connection> last = lastServed_.lock(); last && last->isOpen()) {
+        // A connection closed meanwhile has left the list, and its key is never given again.
+        if (std::shared_ptr<Connection> last = connectionWatching(lastServedKey_); last && last->isOpen()) {
             sendHeldReleases();
             if (last->serveIfReadable()) {
                 ++turnsWithoutAsking_;

@@ -153,9 +153,10 @@ private:
     bool lastClientGonePending_ = false;
     std::map<std::uint32_t, std::unique_ptr<Listener>> registrations_;
     bool closing_ = false;
-    // The connection served last, read first by serveSignalled, and how
-    // many turns in a row have served it without asking the descriptor.
-    std::weak_ptr<Connection> lastServed_;
+    // The watch served last (0: none), whose connection serveSignalled
+    // reads first, and how many turns in a row have served it without
+    // asking the descriptor.
+    std::uint64_t lastServedKey_ = 0;
     int turnsWithoutAsking_ = 0;
 
     std::size_t inputBudget_ = DEFAULT_INPUT_BUDGET;
